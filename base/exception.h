@@ -1,0 +1,46 @@
+#pragma once
+// The common base of every error that this system raises and shows. Its text
+// is what the default error box displays, so it is always UTF-8 and complete.
+
+#include <stdexcept>
+#include <string>
+
+namespace base {
+
+class Exception : public std::runtime_error {
+ public:
+  explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+// A read or write that the operating system refused. Carries the system's own
+// error code (on Windows the Win32 code behind the C runtime's errno).
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int code);
+  int ErrorCode() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Raised by FileStream when a file cannot be created or opened, and when a
+// stream transfer falls short. The texts are the system's own.
+class EFCreateError : public Exception {
+ public:
+  explicit EFCreateError(const std::string& path);
+};
+class EFOpenError : public Exception {
+ public:
+  explicit EFOpenError(const std::string& path);
+};
+class EReadError : public Exception {
+ public:
+  EReadError();
+};
+class EWriteError : public Exception {
+ public:
+  EWriteError();
+};
+
+}  // namespace base

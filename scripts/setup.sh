@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Prepares this Debian 12 machine for building and testing:
+#   1. the Debian packages (cross compiler, Wine, Xvfb, fonts, libraries, tools);
+#   2. the Japanese locale that Wine needs for code page 932;
+#   3. OpenCV 4.6 for Windows (static core, imgproc, imgcodecs with PNG and JPEG),
+#      cross-built from Debian's source packages into a cache folder outside
+#      the checkout.
+# Every step checks whether it is already done, so a second run takes seconds.
+set -euo pipefail
+
+CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
+JOBS=${CWV_JOBS:-$(nproc)}
+
+step() { printf '\n==> %s\n' "$*"; }
+have_pkg() { dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed; }
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates
+  g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
+  wine wine32:i386 xvfb x11-utils imagemagick fonts-ipafont-gothic locales
+  libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
+  fp-utils
+)
+
+# --- 1. Debian packages ---------------------------------------------------
+apt_updated=0
+apt_update() {
+  if [ "$apt_updated" -eq 0 ]; then
+    step "apt-get update"
+    $SUDO apt-get update -q
+    apt_updated=1
+  fi
+}
+
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  step "adding the i386 architecture (for 32-bit Wine)"
+  $SUDO dpkg --add-architecture i386
+  apt_updated=0
+  need_update=1
+fi
+
+# apt-get source needs a deb-src entry for Debian's archive.
+if ! grep -rqs -E '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  step "adding a deb-src entry for Debian's archive"
+  $SUDO tee /etc/apt/sources.list.d/cwvpack-deb-src.sources >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  need_update=1
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  have_pkg "$p" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ] || [ "${need_update:-0}" -eq 1 ]; then
+  apt_update
+fi
+if [ "${#missing[@]}" -gt 0 ]; then
+  step "installing ${#missing[@]} packages: ${missing[*]}"
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# --- 2. Japanese locale ---------------------------------------------------
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  step "generating the ja_JP.UTF-8 locale"
+  if ! grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  fi
+  $SUDO locale-gen
+fi
+
+# --- 3. OpenCV for Windows ------------------------------------------------
+# The cache is keyed by the versions of the sources and the toolchain, so an
+# upgraded package rebuilds it.
+MINGW_CXX=i686-w64-mingw32-g++-posix
+MINGW_CC=i686-w64-mingw32-gcc-posix
+SYSROOT=/usr/i686-w64-mingw32
+PREFIX=$CACHE_DIR/mingw-i686
+STAMP=$PREFIX/.opencv-ready
+src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; exit}'; }
+
+if [ -f "$STAMP" ]; then
+  echo "OpenCV for Windows: cached in $PREFIX"
+  exit 0
+fi
+
+if [ -z "$(src_version opencv)" ]; then apt_update; fi
+mkdir -p "$CACHE_DIR/src" "$PREFIX"
+TOOLCHAIN=$CACHE_DIR/mingw-toolchain.cmake
+cat >"$TOOLCHAIN" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMAKE_C_COMPILER $MINGW_CC)
+set(CMAKE_CXX_COMPILER $MINGW_CXX)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH $SYSROOT $PREFIX)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+
+fetch_source() { # package -> prints the unpacked folder
+  local pkg=$1 dir
+  dir=$(find "$CACHE_DIR/src/$pkg" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n 1)
+  if [ -z "$dir" ]; then
+    mkdir -p "$CACHE_DIR/src/$pkg"
+    (cd "$CACHE_DIR/src/$pkg" && apt-get source -q "$pkg" >&2)
+    dir=$(find "$CACHE_DIR/src/$pkg" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  fi
+  echo "$dir"
+}
+
+cross_cmake() { # source build [args...]
+  local src=$1 build=$2
+  shift 2
+  cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" >"$build.configure.log" 2>&1 ||
+    { tail -n 40 "$build.configure.log"; return 1; }
+  cmake --build "$build" -j "$JOBS" | awk 'NR % 25 == 1 || /FAILED|error/'
+  cmake --install "$build" >/dev/null
+}
+
+step "libpng for Windows"
+png_src=$(fetch_source libpng1.6)
+cross_cmake "$png_src" "$CACHE_DIR/build-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
+  -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF -DPNG_TOOLS=OFF -DZLIB_LIBRARY="$SYSROOT/lib/libz.a" \
+  -DZLIB_INCLUDE_DIR="$SYSROOT/include" -DSKIP_INSTALL_PROGRAMS=ON
+
+step "libjpeg-turbo for Windows"
+jpeg_src=$(fetch_source libjpeg-turbo)
+cross_cmake "$jpeg_src" "$CACHE_DIR/build-jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+  -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
+
+step "OpenCV for Windows (core, imgproc, imgcodecs; a few minutes)"
+cv_src=$(fetch_source opencv)
+png_lib=$(find "$PREFIX/lib" -name 'libpng16*.a' | head -n 1)
+cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
+  -DBUILD_LIST=core,imgproc,imgcodecs -DBUILD_SHARED_LIBS=OFF -DBUILD_opencv_apps=OFF \
+  -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
+  -DBUILD_opencv_python2=OFF -DBUILD_opencv_python3=OFF -DBUILD_JAVA=OFF \
+  -DOPENCV_GENERATE_PKGCONFIG=OFF -DBUILD_WITH_STATIC_CRT=ON \
+  -DWITH_QUIRC=OFF -DWITH_FFMPEG=OFF -DWITH_GSTREAMER=OFF -DWITH_MSMF=OFF -DWITH_DSHOW=OFF \
+  -DWITH_IPP=OFF -DWITH_ITT=OFF -DWITH_OPENCL=OFF -DWITH_OPENEXR=OFF -DWITH_JASPER=OFF \
+  -DWITH_OPENJPEG=OFF -DWITH_TIFF=OFF -DWITH_WEBP=OFF -DWITH_PROTOBUF=OFF -DWITH_ADE=OFF \
+  -DWITH_EIGEN=OFF -DWITH_LAPACK=OFF -DWITH_VTK=OFF -DWITH_OPENMP=OFF -DWITH_IMGCODEC_HDR=OFF \
+  -DWITH_IMGCODEC_SUNRASTER=OFF -DWITH_IMGCODEC_PXM=OFF -DWITH_IMGCODEC_PFM=OFF \
+  -DWITH_WIN32UI=OFF -DWITH_DIRECTX=OFF -DWITH_CAROTENE=OFF -DCV_TRACE=OFF \
+  -DBUILD_ZLIB=OFF -DBUILD_PNG=OFF -DBUILD_JPEG=OFF -DBUILD_TIFF=OFF -DBUILD_WEBP=OFF \
+  -DZLIB_LIBRARY="$SYSROOT/lib/libz.a" -DZLIB_INCLUDE_DIR="$SYSROOT/include" \
+  -DPNG_LIBRARY="$png_lib" -DPNG_PNG_INCLUDE_DIR="$PREFIX/include" \
+  -DJPEG_LIBRARY="$PREFIX/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$PREFIX/include" \
+  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON
+
+touch "$STAMP"
+echo "OpenCV for Windows: built into $PREFIX"

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "base/exception.h"
+#include "base/file_stream.h"
+#include "base/utf.h"
+#include "test_support.h"
+
+using namespace testing_support;
+
+TEST(Utf, RoundTripsAndReplacesMalformedInput) {
+  const std::string texts[] = {"", "abc", "設定ファイル", "ﾃﾞｰﾀ", "\xF0\x9F\x93\x81 folder"};
+  for (const auto& t : texts) EXPECT_EQ(base::Utf16ToUtf8(base::Utf8ToUtf16(t)), t);
+  EXPECT_EQ(base::Utf8ToUtf16("\xF0\x9F\x93\x81").size(), 2u);  // a surrogate pair
+  EXPECT_EQ(base::Utf8ToUtf16("a\xFF" "b"), u"a\uFFFDb");
+  EXPECT_EQ(base::Utf8ToUtf16("\xE3\x81"), u"\uFFFD\uFFFD");
+  EXPECT_EQ(base::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(FileStream, ErrorsCarryTheSystemTextsAndThePath) {
+  TempDir dir;
+  const std::string missing = dir.File("無い.cwv");
+  try {
+    base::FileStream::OpenRead(missing, base::Share::DenyWrite);
+    FAIL();
+  } catch (const base::EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "ファイル " + missing + " は開けません");
+  }
+  const std::string bad = dir.File("no-folder/demo.exe");
+  try {
+    base::FileStream::Create(bad, base::Share::DenyAll);
+    FAIL();
+  } catch (const base::EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "ファイル " + bad + " を作成できません");
+  }
+  EXPECT_THROW(base::FileStream::OpenRead(dir.Folder(), base::Share::DenyNone), base::EFOpenError);
+
+  auto f = base::FileStream::Create(dir.File("short.bin"), base::Share::DenyAll);
+  f.WriteBuffer("abc", 3);
+  f.Close();
+  auto r = base::FileStream::OpenRead(dir.File("short.bin"), base::Share::DenyWrite);
+  EXPECT_EQ(r.Size(), 3);
+  char buf[8];
+  try {
+    r.ReadBuffer(buf, 4);
+    FAIL();
+  } catch (const base::EReadError& e) {
+    EXPECT_EQ(e.Message(), "ストリームからの読み込みエラー");
+  }
+}
+
+TEST(FileStream, JapanesePathsWork) {
+  TempDir dir;
+  const std::string path = dir.File("デモ設定.cwv");
+  auto f = base::FileStream::Create(path, base::Share::DenyAll);
+  f.WriteBuffer("\x83\x66\x83\x82", 4);
+  f.Close();
+  EXPECT_TRUE(base::FileExists(path));
+  EXPECT_FALSE(base::FileExists(dir.Folder()));
+  EXPECT_EQ(ReadFile(path), "\x83\x66\x83\x82");
+}
+
+#ifdef _WIN32
+TEST(FileStream, SharingModesAreEnforced) {
+  TempDir dir;
+  const std::string path = dir.File("held.cwv");
+  WriteFile(path, "data");
+  {
+    auto reader = base::FileStream::OpenRead(path, base::Share::DenyWrite);
+    EXPECT_FALSE(base::FileStream::TryCreate(path, base::Share::DenyNone).has_value());
+    EXPECT_TRUE(base::FileStream::TryOpenRead(path, base::Share::DenyWrite).has_value());
+  }
+  {
+    auto writer = base::FileStream::Create(path, base::Share::DenyAll);
+    EXPECT_FALSE(base::FileStream::TryOpenRead(path, base::Share::DenyNone).has_value());
+  }
+}
+#endif
