@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares this Debian 12 machine for building and testing:
 #   1. the Debian packages (cross compiler, Wine, Xvfb, fonts, libraries, tools);
-#   2. the Japanese locale that Wine needs for code page 932;
-#   3. OpenCV 4.6 for Windows (static core, imgproc, imgcodecs with PNG and JPEG),
+#   2. a way to run 32-bit x86 programs (Wine's loader) where the machine has none;
+#   3. the Japanese locale that Wine needs for code page 932;
+#   4. OpenCV 4.6 for Windows (static core, imgproc, imgcodecs with PNG and JPEG),
 #      cross-built from Debian's source packages into a cache folder outside
 #      the checkout.
 # Every step checks whether it is already done, so a second run takes seconds.
@@ -68,7 +69,47 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# --- 2. Japanese locale ---------------------------------------------------
+# --- 2. Running 32-bit programs --------------------------------------------
+# Wine runs our i686 programs with its 32-bit loader, a 32-bit Linux program.
+# Some virtual machines cannot execute 32-bit x86 code at all; there the
+# kernel hands 32-bit programs to a user-mode emulator through binfmt_misc.
+# Debian 12's emulator (7.2) lacks MAP_FIXED_NOREPLACE, without which Wine
+# cannot lay out its address space, so the static emulator of Debian 13 is
+# fetched into the cache, with apt lists of its own that leave the system's
+# sources alone.
+can_run_32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
+if ! can_run_32bit; then
+  qdir=$CACHE_DIR/qemu
+  QEMU=$qdir/qemu-i386
+  if [ ! -x "$QEMU" ]; then
+    step "fetching a user-mode emulator for 32-bit x86 (this machine runs no 32-bit code)"
+    mkdir -p "$qdir/parts" "$qdir/lists/partial" "$qdir/cache/archives/partial" "$qdir/deb"
+    cat >"$qdir/parts/trixie.sources" <<'EOF2'
+Types: deb
+URIs: http://deb.debian.org/debian
+Suites: trixie
+Components: main
+Architectures: amd64
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF2
+    apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$qdir/parts"
+      -o Dir::State::Lists="$qdir/lists" -o Dir::Cache="$qdir/cache" -o Debug::NoLocking=1)
+    apt-get "${apt_opts[@]}" update -q >/dev/null
+    (cd "$qdir/deb" && apt-get "${apt_opts[@]}" download qemu-user 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
+    dpkg-deb -x "$qdir"/deb/qemu-user_*.deb "$qdir/x"
+    cp "$qdir/x/usr/bin/qemu-i386" "$QEMU"
+    rm -rf "$qdir/x" "$qdir/lists" "$qdir/cache"
+  fi
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
+  [ -e "$binfmt/qemu-i386" ] && echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null
+  step "registering the emulator for 32-bit x86 programs"
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$QEMU"':F' |
+    $SUDO tee "$binfmt/register" >/dev/null
+  can_run_32bit || { echo "32-bit programs still do not run; Wine cannot run here" >&2; exit 1; }
+fi
+
+# --- 3. Japanese locale ---------------------------------------------------
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   step "generating the ja_JP.UTF-8 locale"
   if ! grep -qx 'ja_JP.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
@@ -77,7 +118,7 @@ if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
   $SUDO locale-gen
 fi
 
-# --- 3. OpenCV for Windows ------------------------------------------------
+# --- 4. OpenCV for Windows ------------------------------------------------
 # The cache is keyed by the versions of the sources and the toolchain, so an
 # upgraded package rebuilds it.
 MINGW_CXX=i686-w64-mingw32-g++-posix

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds the trees under build/:
+#   native   Debian g++: portable libraries, unit tests, benchmarks, tools
+#   asan     the same with AddressSanitizer and UndefinedBehaviorSanitizer
+#   windows  mingw-w64 i686: libraries, unit tests, tools, the programs and
+#            the distribution folder build/windows/dist
+# Usage: scripts/build.sh [native|asan|windows ...]   (default: all three)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+mkdir -p build
+trees=("$@")
+[ ${#trees[@]} -gt 0 ] || trees=(native asan windows)
+for t in "${trees[@]}"; do
+  case $t in
+    native) args=() ;;
+    asan) args=(-DCWV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
+    windows) args=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release) ;;
+    *) echo "unknown tree $t" >&2; exit 2 ;;
+  esac
+  echo "==> building $t"
+  if [ ! -f "build/$t/build.ninja" ]; then
+    cmake -S . -B "build/$t" -G Ninja "${args[@]}" >"build/$t.configure.log" 2>&1 ||
+      { mkdir -p build; tail -n 40 "build/$t.configure.log"; exit 1; }
+  fi
+  cmake --build "build/$t"
+done

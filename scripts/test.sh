@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs every test: set-up, the three builds, the native unit tests (plain and
+# under the sanitizers), the Windows unit and integration tests under Wine
+# (code page 932, and the marked part again under code page 1252), and the
+# benchmarks. Ends with one line "N passed, N failed"; exits non-zero on any
+# failure.
+#   scripts/test.sh            everything
+#   CWV_SKIP_SETUP=1 ...       skip the package and OpenCV step
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+if [ "${CWV_SKIP_SETUP:-0}" != 1 ]; then
+  scripts/setup.sh || { echo "set-up failed"; echo "0 passed, 1 failed"; exit 1; }
+fi
+scripts/build.sh native asan windows || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
+
+. scripts/wine-env.sh
+trap cwv_wine_stop EXIT
+
+results=$root/build/results
+rm -rf "$results"
+mkdir -p "$results"
+passed=0
+failed=0
+
+# Adds the counts of the GoogleTest reports in $1 to the totals, and counts
+# a test program that failed without a report (a crash) as one failure.
+tally() {
+  local dir=$1 ctest_log=$2 f t fl er di sk name
+  for f in "$dir"/*.xml; do
+    [ -e "$f" ] || continue
+    read -r t fl er di < <(sed -n 's/.*<testsuites tests="\([0-9]*\)" failures="\([0-9]*\)" disabled="\([0-9]*\)" errors="\([0-9]*\)".*/\1 \2 \4 \3/p' "$f" | head -n 1)
+    sk=$(grep -c 'result="skipped"' "$f")
+    passed=$((passed + t - fl - er - di - sk))
+    failed=$((failed + fl + er))
+  done
+  while read -r name; do
+    f=$dir/$name.xml
+    if [ ! -e "$f" ] || grep -q '<testsuites tests="[0-9]*" failures="0" disabled="[0-9]*" errors="0"' "$f"; then
+      echo "!! $name ended abnormally"
+      failed=$((failed + 1))
+    fi
+  done < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$ctest_log")
+}
+
+run_ctest() { # label tree [ctest args...]
+  local label=$1 tree=$2
+  shift 2
+  echo "==> tests: $label"
+  mkdir -p "$results/$label"
+  (cd "build/$tree" && GTEST_OUTPUT="xml:$results/$label/" ctest --output-on-failure "$@") 2>&1 |
+    tee "$results/$label.log" | grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|FAILED|Failure|Expected|Which is|error' || true
+  tally "$results/$label" "$results/$label.log"
+}
+
+run_ctest native native
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest sanitizers asan
+
+LC_ALL=ja_JP.UTF-8 cwv_wine_start "$root/build/windows/wineprefix"
+LC_ALL=ja_JP.UTF-8 run_ctest wine-cp932 windows
+wineserver -k >/dev/null 2>&1 || true
+LC_ALL=C.UTF-8 run_ctest wine-cp1252 windows -L cp1252
+cwv_wine_stop
+
+# Benchmarks: figures to read, not pass or fail; a benchmark that crashes fails.
+echo "==> benchmarks"
+for b in build/native/tests/bench/*_bench; do
+  [ -x "$b" ] || continue
+  if "$b" --benchmark_min_time=0.2 2>&1 | tee "$results/$(basename "$b").txt" | grep -E '^BM_|ratio'; then
+    passed=$((passed + 1))
+  else
+    echo "!! $b failed"
+    failed=$((failed + 1))
+  fi
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
