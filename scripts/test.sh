@@ -65,7 +65,7 @@ cwv_wine_stop
 
 # Benchmarks: figures to read, not pass or fail; a benchmark that crashes fails.
 echo "==> benchmarks"
-for b in build/native/tests/bench/*_bench; do
+for b in $(find build/native/tests/bench -name "*_bench" -type f -perm -u+x | sort); do
   [ -x "$b" ] || continue
   if "$b" --benchmark_min_time=0.2 2>&1 | tee "$results/$(basename "$b").txt" | grep -E '^BM_|ratio'; then
     passed=$((passed + 1))

@@ -1,0 +1,183 @@
+#pragma once
+// Drives Windows programs as a user or a peer would: starts them, finds their
+// windows by class, reads captions and control texts, answers message boxes.
+// Header-only; used by the integration tests that run under Wine.
+
+#include <windows.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/utf.h"
+
+namespace harness {
+
+using namespace std::chrono_literals;
+
+// Polls pred every 20 ms until it holds or timeout passes.
+inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// A started program; killed on destruction if still running.
+class Process {
+ public:
+  Process() = default;
+  Process(HANDLE process, DWORD pid) : handle_(process), pid_(pid) {}
+  Process(Process&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)), pid_(o.pid_) {}
+  Process& operator=(Process&& o) noexcept {
+    Close();
+    handle_ = std::exchange(o.handle_, nullptr);
+    pid_ = o.pid_;
+    return *this;
+  }
+  ~Process() { Close(); }
+
+  DWORD Pid() const { return pid_; }
+  HANDLE Handle() const { return handle_; }
+  bool Running() const { return handle_ && WaitForSingleObject(handle_, 0) == WAIT_TIMEOUT; }
+  // The exit code, or nothing when the program is still running after timeout.
+  std::optional<DWORD> Wait(std::chrono::milliseconds timeout) const {
+    if (WaitForSingleObject(handle_, static_cast<DWORD>(timeout.count())) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD code = 0;
+    GetExitCodeProcess(handle_, &code);
+    return code;
+  }
+  void Kill() {
+    if (Running()) {
+      TerminateProcess(handle_, 99);
+      WaitForSingleObject(handle_, 5000);
+    }
+  }
+
+ private:
+  void Close() {
+    if (handle_) {
+      Kill();
+      CloseHandle(handle_);
+      handle_ = nullptr;
+    }
+  }
+  HANDLE handle_ = nullptr;
+  DWORD pid_ = 0;
+};
+
+// Starts exe with the command line tail args (already quoted as needed).
+inline Process Start(const std::string& exe, const std::string& args, const std::string& cwd = {}) {
+  std::wstring cmd = L"\"" + base::Widen(exe) + L"\"";
+  if (!args.empty()) cmd += L" " + base::Widen(args);
+  std::wstring wcwd = base::Widen(cwd);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.empty() ? nullptr : wcwd.c_str(),
+                      &si, &pi))
+    return Process();
+  CloseHandle(pi.hThread);
+  return Process(pi.hProcess, pi.dwProcessId);
+}
+
+inline std::string ClassOf(HWND w) {
+  wchar_t buf[256];
+  int n = GetClassNameW(w, buf, 256);
+  return base::Narrow(std::wstring(buf, n > 0 ? n : 0));
+}
+
+inline std::string TextOf(HWND w) {
+  int n = GetWindowTextLengthW(w);
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(w, s.data(), n + 1);
+  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return base::Narrow(s);
+}
+
+// Top-level windows of class cls (any class when empty) that belong to pid
+// (any process when 0).
+inline std::vector<HWND> TopWindows(const std::string& cls, DWORD pid = 0) {
+  struct Ctx {
+    std::string cls;
+    DWORD pid;
+    std::vector<HWND> found;
+  } ctx{cls, pid, {}};
+  EnumWindows(
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Ctx*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if ((c->pid == 0 || owner == c->pid) && (c->cls.empty() || ClassOf(w) == c->cls)) c->found.push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+inline HWND WaitForWindow(const std::string& cls, DWORD pid, std::chrono::milliseconds timeout = 20s) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        auto all = TopWindows(cls, pid);
+        found = all.empty() ? nullptr : all.front();
+        return found != nullptr;
+      },
+      timeout);
+  return found;
+}
+
+// A message box seen from outside: its caption, its text and its buttons.
+struct MessageBoxView {
+  HWND window = nullptr;
+  std::string caption;
+  std::string text;
+  std::vector<std::pair<int, std::string>> buttons;  // control id, label
+};
+
+inline MessageBoxView ReadMessageBox(HWND box) {
+  MessageBoxView v;
+  v.window = box;
+  v.caption = TextOf(box);
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::string cls = ClassOf(child);
+    if (cls == "Button") {
+      v.buttons.emplace_back(GetDlgCtrlID(child), TextOf(child));
+    } else if (cls == "Static" && GetDlgCtrlID(child) == 0xFFFF) {
+      v.text = TextOf(child);
+    }
+  }
+  return v;
+}
+
+// Waits for a message box (class #32770) of process pid.
+inline std::optional<MessageBoxView> WaitForMessageBox(DWORD pid, std::chrono::milliseconds timeout = 20s) {
+  HWND box = WaitForWindow("#32770", pid, timeout);
+  if (!box) return std::nullopt;
+  // Let the box finish laying out its controls.
+  WaitUntil([&] { return GetDlgItem(box, 0xFFFF) != nullptr; }, 2s);
+  return ReadMessageBox(box);
+}
+
+// Presses a button (IDOK, IDYES, IDNO …) of a message box.
+inline bool PressButton(HWND box, int id) {
+  HWND button = GetDlgItem(box, id);
+  if (!button) return false;
+  PostMessageW(button, BM_CLICK, 0, 0);
+  return true;
+}
+
+// The folder of the test program, ending with a separator.
+inline std::string OwnFolder() {
+  wchar_t buf[MAX_PATH * 4];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 4);
+  std::wstring p(buf, n);
+  return base::Narrow(p.substr(0, p.find_last_of(L"\\/") + 1));
+}
+
+}  // namespace harness
