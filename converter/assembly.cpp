@@ -1,0 +1,172 @@
+#include "converter/assembly.h"
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#include "base/exception.h"
+#include "base/file_stream.h"
+#include "base/utf.h"
+#include "converter/conversion_run.h"
+
+namespace converter {
+namespace {
+
+// Offer texts; the executable name goes between the two parts.
+struct CompanionOffer {
+  bool FeatureFlags::*flag;
+  std::string_view before_name;
+  std::string_view after_name;
+};
+
+constexpr CompanionOffer kNotepopOffer{
+    &FeatureFlags::NeedsNotepop,
+    "この設定ファイルは『再生中にメッセージを表示する』機能が使われているため\r\n"
+    "作成したexeと同じ場所にNotepop.exeを置く必要があります。\r\n\r\n",
+    "と同時にNotepop.exeも作成しますか？"};
+constexpr CompanionOffer kPwrnapOffer{
+    &FeatureFlags::NeedsPwrnap,
+    "この設定ファイルは『スタンバイ』または『休止』機能が使われているため\r\n"
+    "作成したexeと同じ場所にPwrnap.exeを置く必要があります。\r\n\r\n",
+    "と同時にPwrnap.exeも作成しますか？"};
+constexpr CompanionOffer kWebjumpOffer{
+    &FeatureFlags::NeedsWebjump,
+    "この設定ファイルは『ＵＲＬ』機能が使われているため\r\n"
+    "作成したexeと同じ場所にWebjump.exeを置く必要があります。\r\n\r\n",
+    "と同時にWebjump.exeも作成しますか？"};
+constexpr std::string_view kLinkageNotice =
+    "この設定ファイルは『連携』機能が使われていますが、\r\n"
+    "連携先の設定ファイルをexeに含めることはできません。\r\n\r\n"
+    "指定した設定ファイルのみexe化しました";
+constexpr CompanionOffer kImageFinderOffer{
+    &FeatureFlags::NeedsImageFinder,
+    "この設定ファイルは『画像認識』機能が使われているため\r\n"
+    "作成したexeと同じ場所に必要ファイル(計7個)を置く\r\n必要があります。\r\n\r\n",
+    "と同じ場所に必要ファイルも出力しますか？"};
+
+void OfferCopies(ConversionRun& run, const CompanionOffer& offer, std::string_view name,
+                 std::initializer_list<std::string_view> files) {
+  if (!(run.FeatureFlags.*offer.flag)) return;
+  const std::string text = std::string(offer.before_name) + std::string(name) + std::string(offer.after_name);
+  if (!run.Boxes().Confirm(text)) return;
+  for (std::string_view file : files) {
+    // Whatever the outcome, the next file is still tried.
+    run.System().CopyFileNoOverwrite(run.ProgramFolder + std::string(file), run.SettingsFolder + std::string(file));
+  }
+}
+
+void RemoveQuietly(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(base::PathFromUtf8(path), ec);
+}
+
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(base::PathFromUtf8(path), ec);
+}
+
+// A fresh name beside target for writing the new executable.
+std::string TemporaryBeside(const std::string& target) {
+  static std::mt19937 gen{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string suffix = ".";
+  for (uint32_t v = gen(), i = 0; i < 8; ++i, v >>= 4) suffix += kHex[v & 0xF];
+  return target + suffix + ".part";
+}
+
+// Appends the whole file at path to out, chunk by chunk.
+void AppendFile(base::FileStream& out, const std::string& path, char* buffer) {
+  auto in = base::FileStream::OpenRead(path, base::Share::DenyAll);
+  int64_t left = in.Size();
+  while (left > 0) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(left, kCopyChunk));
+    in.ReadBuffer(buffer, n);
+    out.WriteBuffer(buffer, n);
+    left -= static_cast<int64_t>(n);
+  }
+  in.Close();
+}
+
+// Removes the temporary file unless it has been put in place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) RemoveQuietly(path_);
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const std::string& Path() const { return path_; }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+// Burns the cipher's key when the deciphering is over, however it ends.
+class BurnAtExit {
+ public:
+  explicit BurnAtExit(stubcipher::TBlowfish& cipher) : cipher_(cipher) {}
+  ~BurnAtExit() { cipher_.Burn(); }
+  BurnAtExit(const BurnAtExit&) = delete;
+  BurnAtExit& operator=(const BurnAtExit&) = delete;
+
+ private:
+  stubcipher::TBlowfish& cipher_;
+};
+
+}  // namespace
+
+bool DecryptPlayerStub(ConversionRun& run) {
+  stubcipher::TBlowfish& cipher = run.Blowfish1();
+  cipher.SetKey(run.System().StubKeyPhrase());
+  BurnAtExit burn(cipher);
+  const std::string stub = run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
+  if (!base::FileExists(stub)) return false;
+  cipher.DecryptFile(stub, run.TempFolder + std::string(kPlayerFileName));
+  return true;
+}
+
+bool BuildExecutable(ConversionRun& run) {
+  if (!DecryptPlayerStub(run)) return false;
+  const std::string player = run.TempFolder + std::string(kPlayerFileName);
+  const std::string attach = run.TempFolder + std::string(kAttachFileName);
+  if (!base::FileExists(attach)) return false;
+
+  const std::string target = run.SettingsFolder + run.View().ExecutableNameText();
+  // A name that leaves only a folder can never become the executable.
+  if (target.empty() || IsPathSeparator(target.back()) || IsFolder(target)) throw base::EFCreateError(target);
+
+  TemporaryFile temporary(TemporaryBeside(target));
+  {
+    auto out = base::FileStream::TryCreate(temporary.Path(), base::Share::DenyAll);
+    if (!out) throw base::EFCreateError(target);
+    auto buffer = std::make_unique<char[]>(kCopyChunk);
+    AppendFile(*out, player, buffer.get());
+    run.View().SetProgress(66);
+    AppendFile(*out, attach, buffer.get());
+    run.View().SetProgress(100);
+    out->Close();
+  }
+  std::error_code ec;
+  std::filesystem::rename(base::PathFromUtf8(temporary.Path()), base::PathFromUtf8(target), ec);
+  if (ec) throw base::EFCreateError(target);
+  temporary.Release();
+
+  OfferCompanionFiles(run);
+  return true;
+}
+
+void OfferCompanionFiles(ConversionRun& run) {
+  const std::string name = run.View().ExecutableNameText();
+  OfferCopies(run, kNotepopOffer, name, {"Notepop.exe"});
+  OfferCopies(run, kPwrnapOffer, name, {"Pwrnap.exe"});
+  OfferCopies(run, kWebjumpOffer, name, {"Webjump.exe"});
+  if (run.FeatureFlags.UsesLinkage) run.Boxes().Information(std::string(kLinkageNotice));
+  OfferCopies(run, kImageFinderOffer, name,
+              {kImageFinderFiles[0], kImageFinderFiles[1], kImageFinderFiles[2], kImageFinderFiles[3],
+               kImageFinderFiles[4], kImageFinderFiles[5], kImageFinderFiles[6]});
+}
+
+}  // namespace converter

@@ -1,0 +1,147 @@
+#pragma once
+// ConversionRun: the converter's one run state and the step machine that
+// drives the four wizard steps, the stored options, the unattended run ("-s")
+// and the creation and closing sequences of the wizard window.
+//
+// The wizard window owns one ConversionRun for the program's whole life and
+// calls it from its event handlers; the run reaches the window only through
+// WizardView and the outside world only through the interfaces of
+// services.h. Everything runs on the user-interface thread.
+//
+// Steps: 0 choose the settings file, 1 the run options, 2 the executable's
+// name, 3 built. Entering a step does its work and presents the step; a step
+// that fails has shown its warning and leaves title, page and buttons as they
+// were. Errors raised inside a step (files, the stub cipher) pass to the
+// caller, which shows them in the default error box (ShowErrors).
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/services.h"
+#include "converter/settings_file.h"
+#include "converter/wizard_view.h"
+#include "stubcipher/Blowfish.h"
+
+namespace converter {
+
+// Texts of the step machine.
+inline constexpr std::string_view kTitleStep0 = "Clickweaver設定ファイルの選択";
+inline constexpr std::string_view kTitleStep1 = "作成する実行ファイルの設定";
+inline constexpr std::string_view kTitleStep2 = "作成する実行ファイルの名前";
+inline constexpr std::string_view kTitleStep3 = "作成完了！";
+inline constexpr std::string_view kMissingFileWarning =
+    "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
+inline constexpr std::string_view kFormatWarning =
+    "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
+inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
+inline constexpr std::string_view kSilentTitle = "EXE生成中…";
+inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
+
+// Names that other processes see.
+inline constexpr std::string_view kProbedMutex = "WeavepackerMutex";
+inline constexpr std::string_view kHeldMutex = "WeavepackerProMutex";
+inline constexpr std::string_view kWindowClass = "TfrmCwvpack";
+
+// Where the options are stored (subkey "Form" of this key of the current
+// user) and the names of the seven values, in the order they are read and
+// written.
+inline constexpr std::string_view kOptionsKey = "Software\\Velmora\\Cwvpack";
+inline constexpr std::string_view kOptionsSubkey = "Form";
+
+class ConversionRun {
+ public:
+  ConversionRun(WizardView& view, MessageBoxes& boxes, OptionStore& options, SystemServices& system,
+                stubcipher::TBlowfish& blowfish);
+  ConversionRun(const ConversionRun&) = delete;
+  ConversionRun& operator=(const ConversionRun&) = delete;
+
+  // --- The run state. Folders end with a path separator. ---
+  int CurrentStep = 0;
+  std::string ProgramFolder;
+  std::string HelpFile;
+  std::string TempFolder;
+  std::string SettingsFolder;
+  std::string StubFileCwv = "Cwvcom.dat";
+  std::string StubFileCwvu = "Cwvcomu.dat";
+  bool IsUacSettings = false;
+  converter::FeatureFlags FeatureFlags;
+  std::vector<std::string> SettingsLines;  // bytes, as in the file
+
+  // --- The creation and closing sequences of the wizard window. ---
+
+  // Fills the run state from the system, loads the options and, when the
+  // first argument after the program is exactly "-s", runs the conversion
+  // unattended with the next argument as the settings path. args[0] is the
+  // program itself.
+  void FormCreate(const std::vector<std::string>& args);
+  // Saves the options and deletes the temporary files. A failure to save is
+  // shown in the default error box; closing is always allowed (true).
+  bool FormCloseQuery();
+  // Closes every help window of the program.
+  void FormClose();
+  // Deletes "Player.dat" and "Attach.cwv" from the temporary folder;
+  // failures pass silently.
+  void CleanUpTemporaryFiles();
+
+  // --- The step machine. ---
+
+  // Does the work that leads into step and presents it; true when entered.
+  // Never changes CurrentStep itself.
+  bool EnterStep(int step);
+  void GoNext();
+  void GoBack();
+  // Back to step 0 from the completion page; Next follows the path field.
+  void RestartWizard();
+
+  // --- Stored options. ---
+  void LoadOptions();
+  void SaveOptions();
+
+  // The unattended run: steps 1 to 3 in order with the loaded options, its
+  // boxes shown as in the wizard, then the program is told to end: exit code
+  // 0 when the executable was written, 1 otherwise (a failed step or a
+  // raised error, which is shown first). Options are not saved and the
+  // temporary files stay.
+  void RunSilent(const std::string& settings_path);
+
+  // --- The outside world, for the engine's operations. ---
+  WizardView& View() { return view_; }
+  MessageBoxes& Boxes() { return boxes_; }
+  SystemServices& System() { return system_; }
+  stubcipher::TBlowfish& Blowfish1() { return blowfish_; }
+
+ private:
+  WizardView& view_;
+  MessageBoxes& boxes_;
+  OptionStore& options_;
+  SystemServices& system_;
+  stubcipher::TBlowfish& blowfish_;
+};
+
+// Runs handler; an error it raises is shown in the default error box.
+// Returns false when it raised.
+bool ShowErrors(MessageBoxes& boxes, const std::function<void()>& handler);
+
+// --- The command line. ---
+
+// Splits a command line into arguments: blanks (space and the control
+// characters) separate them, a stretch in double quotes may hold blanks,
+// the quotes are dropped, and an empty pair of quotes is no argument.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// True when the first argument after the program is exactly "-s".
+bool IsSilentRequest(const std::vector<std::string>& args);
+
+// --- The program entry's single-instance rule. ---
+
+// While another process holds the probed mutex, brings a running wizard
+// window forward and returns the exit code to end with at once: 1 for an
+// unattended run (nothing was converted), 0 otherwise. Otherwise holds the
+// converter's own mutex and returns nothing: the program starts. The two
+// names differ, so converters started side by side all run.
+std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<std::string>& args);
+
+}  // namespace converter

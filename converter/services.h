@@ -1,0 +1,93 @@
+#pragma once
+// The outside world of the converter's core, behind small interfaces: the
+// message boxes, the option storage, system facts and actions, and the
+// single-instance probe. converter/win32/ implements them with the Win32 API;
+// the tests implement them in memory. All texts are UTF-8.
+
+#include <optional>
+#include <string>
+
+namespace converter {
+
+// Modal message boxes. The caption and the button labels are the
+// converter's own Japanese texts on every system language.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // "警告" with an OK button.
+  virtual void Warning(const std::string& text) = 0;
+  // "情報" with an OK button.
+  virtual void Information(const std::string& text) = 0;
+  // "確認" with Yes and No; true for Yes.
+  virtual bool Confirm(const std::string& text) = 0;
+  // The default error box: an error icon, an OK button, the application
+  // title as caption and the text of the error that was raised.
+  virtual void ShowError(const std::string& text) = 0;
+};
+
+// The converter's stored options: string values in the subkey "Form" of
+// its key in the current user's settings.
+class OptionStore {
+ public:
+  virtual ~OptionStore() = default;
+  // Opens the converter's key, creating it (without values) when missing.
+  virtual void Open() = 0;
+  // The value, or nothing when the subkey, the value or the key is missing,
+  // or the value is not a string.
+  virtual std::optional<std::string> Read(const std::string& name) = 0;
+  // Writes a string value, creating the subkey when missing. Raises a
+  // base::Exception with the platform's text when it cannot.
+  virtual void Write(const std::string& name, const std::string& value) = 0;
+};
+
+struct ScreenSize {
+  int Width = 0;
+  int Height = 0;
+};
+
+// Facts about the system and actions on it.
+class SystemServices {
+ public:
+  virtual ~SystemServices() = default;
+  // The running program's folder, ending with a path separator.
+  virtual std::string ProgramFolder() = 0;
+  // The system's temporary folder, ending with a path separator.
+  virtual std::string TempFolder() = 0;
+  virtual ScreenSize PrimaryScreenSize() = 0;
+  // Blocks the calling thread.
+  virtual void Pause(int milliseconds) = 0;
+  // The text from which the stub cipher's key is set (a secret: never show
+  // or log it).
+  virtual std::string StubKeyPhrase() = 0;
+  // Copies a file, failing when the destination exists; never overwrites.
+  // True when the copy was made.
+  virtual bool CopyFileNoOverwrite(const std::string& from, const std::string& to) = 0;
+  // Opens the help viewer on the table of contents of the help file.
+  virtual void ShowHelpContents(const std::string& help_file) = 0;
+  // Closes every help window that this program opened.
+  virtual void CloseAllHelp(const std::string& help_file) = 0;
+  // Opens a folder in the system's file browser.
+  virtual void OpenFolder(const std::string& folder) = 0;
+  // The text that the taskbar shows for the program; also the caption of the
+  // default error box.
+  virtual void SetApplicationTitle(const std::string& title) = 0;
+  // Asks the program to end with the exit code. It ends as soon as its
+  // message loop runs; the wizard window then closes without its closing
+  // handlers.
+  virtual void EndProgram(int exit_code) = 0;
+};
+
+// Named objects that other processes see, for the single-instance probe.
+class InstanceProbe {
+ public:
+  virtual ~InstanceProbe() = default;
+  // True when some process holds a mutex of the name.
+  virtual bool MutexExists(const std::string& name) = 0;
+  // Creates a mutex of the name, not owned, held until the program ends.
+  virtual void HoldMutex(const std::string& name) = 0;
+  // Brings a top-level window of the class forward, restoring it (or its
+  // owner window, when it has one) if minimised. Nothing when none exists.
+  virtual void BringForward(const std::string& window_class) = 0;
+};
+
+}  // namespace converter

@@ -1,0 +1,234 @@
+#include "converter/assembly.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/exception.h"
+#include "base/file_stream.h"
+#include "fakes.h"
+#include "settings_fixtures.h"
+#include "test_support.h"
+#include "tools/stub_tool.h"
+
+using namespace testing_support;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A converter folder with both stubs, a temporary folder and a data folder
+// with "Attach.cwv" already written, as step 3 has it when it builds.
+class Assembly : public testing::Test {
+ protected:
+  TempDir root;
+  std::string program = Sub("program");
+  std::string temp = Sub("temp");
+  std::string data = Sub("data");
+  // Players that span several copy chunks and a partial one.
+  std::string player = PatternBytes(2 * converter::kCopyChunk + 1234, 7);
+  std::string uac_player = PatternBytes(5000, 8);
+  std::string attach = fixtures::Bytes(fixtures::Lines());
+  fakes::Converter c{program, temp};
+
+  Assembly() {
+    WriteFile(program + "Cwvcom.dat", tools::PackStub(player, "Tandem Quills"));
+    WriteFile(program + "Cwvcomu.dat", tools::PackStub(uac_player, "Tandem Quills"));
+    WriteFile(temp + "Attach.cwv", attach);
+    c.run.SettingsFolder = data;
+    c.view.executable_name = "demo.exe";
+  }
+
+  std::string Sub(const std::string& name) {
+    std::filesystem::create_directory(base::PathFromUtf8(root.File(name)));
+    return root.File(name) + "/";
+  }
+
+  std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(base::PathFromUtf8(folder)))
+      names.push_back(base::PathToUtf8(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+}  // namespace
+
+TEST_F(Assembly, TheStubFollowsTheSettingsFileExtensionAndTheKeyIsBurned) {
+  ASSERT_TRUE(converter::DecryptPlayerStub(c.run));
+  EXPECT_EQ(ReadFile(temp + "Player.dat"), player);
+  EXPECT_FALSE(c.blowfish.KeySet());
+
+  // A ".cwvu" file needs only "Cwvcomu.dat".
+  std::filesystem::remove(base::PathFromUtf8(program + "Cwvcom.dat"));
+  c.run.IsUacSettings = true;
+  ASSERT_TRUE(converter::DecryptPlayerStub(c.run));
+  EXPECT_EQ(ReadFile(temp + "Player.dat"), uac_player);
+
+  // A failure inside the cipher passes on; the key is burned all the same.
+  c.run.TempFolder = root.File("no-temp") + "/";
+  EXPECT_THROW(converter::DecryptPlayerStub(c.run), stubcipher::EFileError);
+  EXPECT_FALSE(c.blowfish.KeySet());
+}
+
+TEST_F(Assembly, TheExecutableIsThePlayerFollowedByTheSettingsByteForByte) {
+  // An earlier, larger file at the target is replaced whole.
+  WriteFile(data + "demo.exe", std::string(player.size() + attach.size() + 999, 'x'));
+  ASSERT_TRUE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(ReadFile(data + "demo.exe"), player + attach);
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 66", "progress 100"}));
+  EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));  // no temporary file left
+  EXPECT_TRUE(c.boxes.shown.empty());             // no feature, no offer
+}
+
+TEST_F(Assembly, WithoutStubOrSettingsNothingIsWritten) {
+  WriteFile(temp + "Player.dat", "earlier player");
+  WriteFile(data + "demo.exe", "earlier executable");
+
+  c.run.IsUacSettings = true;
+  std::filesystem::remove(base::PathFromUtf8(program + "Cwvcomu.dat"));
+  EXPECT_FALSE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(ReadFile(temp + "Player.dat"), "earlier player");  // not touched
+
+  c.run.IsUacSettings = false;
+  std::filesystem::remove(base::PathFromUtf8(temp + "Attach.cwv"));
+  EXPECT_FALSE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(ReadFile(temp + "Player.dat"), player);  // deciphered before "Attach.cwv" was looked for
+
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+  EXPECT_TRUE(c.view.log.empty());
+  EXPECT_TRUE(c.boxes.shown.empty());
+}
+
+TEST_F(Assembly, AnExecutableThatCannotBeWrittenRaisesTheCreationErrorNamingIt) {
+  struct Case {
+    std::string settings_folder;
+    std::string name;
+    std::string named;  // the path that the error names
+  };
+  std::filesystem::create_directory(base::PathFromUtf8(data + "folder.exe"));
+  const Case cases[] = {
+      {data, "", data},                                       // an empty name leaves the folder
+      {data, "folder.exe", data + "folder.exe"},              // a folder of that name
+      {data, "sub/", data + "sub/"},                          // a name that is a folder
+      {data, "missing/demo.exe", data + "missing/demo.exe"},  // a folder that does not exist
+      {root.File("gone") + "/", "demo.exe", root.File("gone") + "/demo.exe"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.named);
+    c.run.SettingsFolder = k.settings_folder;
+    c.view.executable_name = k.name;
+    try {
+      converter::BuildExecutable(c.run);
+      ADD_FAILURE() << "no error";
+    } catch (const base::EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "ファイル " + k.named + " を作成できません");
+    }
+  }
+  EXPECT_EQ(FilesIn(data), (Lines{"folder.exe"}));
+  EXPECT_TRUE(c.boxes.shown.empty());
+}
+
+TEST_F(Assembly, AStubThatCannotBeDecipheredRaisesTheCipherError) {
+  c.run.TempFolder = root.File("no-temp") + "/";
+  try {
+    converter::BuildExecutable(c.run);
+    FAIL() << "no error";
+  } catch (const stubcipher::EFileError& e) {
+    EXPECT_EQ(e.Message(), "Blowfish: Could not open output file");
+  }
+  EXPECT_TRUE(FilesIn(data).empty());
+}
+
+#ifdef _WIN32
+// Windows enforces sharing, so files in use can be shown to fail as they do
+// for users: the earlier executable survives and no partial file remains.
+TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
+  WriteFile(data + "demo.exe", "earlier executable");
+  {
+    auto held = base::FileStream::OpenRead(temp + "Attach.cwv", base::Share::DenyNone);
+    try {
+      converter::BuildExecutable(c.run);
+      ADD_FAILURE() << "no error";
+    } catch (const base::EFOpenError& e) {
+      EXPECT_EQ(e.Message(), "ファイル " + temp + "Attach.cwv は開けません");
+    }
+  }
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 66"}));
+  {
+    auto running = base::FileStream::OpenRead(data + "demo.exe", base::Share::DenyWrite);
+    try {
+      converter::BuildExecutable(c.run);
+      ADD_FAILURE() << "no error";
+    } catch (const base::EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "ファイル " + data + "demo.exe を作成できません");
+    }
+  }
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+  EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));
+}
+#endif
+
+// --- Companion files -----------------------------------------------------------
+
+namespace {
+
+const std::string kNotepopText =
+    "この設定ファイルは『再生中にメッセージを表示する』機能が使われているため\r\n"
+    "作成したexeと同じ場所にNotepop.exeを置く必要があります。\r\n\r\n"
+    "デモ.exeと同時にNotepop.exeも作成しますか？";
+const std::string kPwrnapText =
+    "この設定ファイルは『スタンバイ』または『休止』機能が使われているため\r\n"
+    "作成したexeと同じ場所にPwrnap.exeを置く必要があります。\r\n\r\n"
+    "デモ.exeと同時にPwrnap.exeも作成しますか？";
+const std::string kWebjumpText =
+    "この設定ファイルは『ＵＲＬ』機能が使われているため\r\n"
+    "作成したexeと同じ場所にWebjump.exeを置く必要があります。\r\n\r\n"
+    "デモ.exeと同時にWebjump.exeも作成しますか？";
+const std::string kLinkageText =
+    "この設定ファイルは『連携』機能が使われていますが、\r\n"
+    "連携先の設定ファイルをexeに含めることはできません。\r\n\r\n"
+    "指定した設定ファイルのみexe化しました";
+const std::string kImageFinderText =
+    "この設定ファイルは『画像認識』機能が使われているため\r\n"
+    "作成したexeと同じ場所に必要ファイル(計7個)を置く\r\n必要があります。\r\n\r\n"
+    "デモ.exeと同じ場所に必要ファイルも出力しますか？";
+
+}  // namespace
+
+TEST_F(Assembly, CompanionOffersComeInOrderAndOnlyYesCopies) {
+  for (const char* name : {"Notepop.exe", "Pwrnap.exe", "Webjump.exe", "Pixseek.exe", "highgui200.dll"})
+    WriteFile(program + name, std::string("new ") + name);
+  WriteFile(data + "Notepop.exe", "the user's own");  // never overwritten
+  c.run.FeatureFlags = {true, true, true, true, true};
+  c.view.executable_name = "デモ.exe";
+  c.boxes.answers = {true, false, true, true};  // Notepop, Pwrnap, Webjump, image finder
+
+  ASSERT_TRUE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(c.boxes.shown, (Lines{"confirm: " + kNotepopText, "confirm: " + kPwrnapText, "confirm: " + kWebjumpText,
+                                  "information: " + kLinkageText, "confirm: " + kImageFinderText}));
+  Lines tried;
+  for (const char* name : {"Notepop.exe", "Webjump.exe", "Pixseek.exe", "cv100.dll", "cv200.dll", "cxcore100.dll",
+                           "cxcore200.dll", "highgui200.dll", "libguide40.dll"})
+    tried.push_back(program + name + " -> " + data + name);
+  EXPECT_EQ(c.system.copies, tried);
+  EXPECT_EQ(FilesIn(data), (Lines{"Notepop.exe", "Pixseek.exe", "Webjump.exe", "highgui200.dll", "デモ.exe"}));
+  EXPECT_EQ(ReadFile(data + "Notepop.exe"), "the user's own");
+  EXPECT_EQ(ReadFile(data + "Webjump.exe"), "new Webjump.exe");
+}
+
+TEST_F(Assembly, AnsweringNoCopiesNothingAndTheBuildStillSucceeds) {
+  c.run.FeatureFlags = {true, true, true, false, true};
+  c.boxes.answers = {false, false, false, false};
+  ASSERT_TRUE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(c.boxes.shown.size(), 4u);
+  EXPECT_TRUE(c.system.copies.empty());
+
+  // Only the flags that are set bring their box.
+  c.boxes.shown.clear();
+  c.run.FeatureFlags = {false, false, true, false, false};
+  c.boxes.answers = {false};
+  c.view.executable_name = "デモ.exe";
+  converter::OfferCompanionFiles(c.run);
+  EXPECT_EQ(c.boxes.shown, (Lines{"confirm: " + kWebjumpText}));
+}
