@@ -317,3 +317,35 @@ TEST_F(SettingsOperations, SharingIsEnforcedOnWindows) {
   }
 }
 #endif
+
+// The example files are the demo's and the integration tests' input: each
+// must be a valid settings file that calls for exactly its feature.
+TEST(ExampleFiles, EachIsValidAndCallsForItsFeature) {
+  struct Case {
+    const char* name;
+    FeatureFlags flags;
+    bool uac;
+  };
+  const Case cases[] = {
+      {"demo.cwv", {}, false},
+      {"demo_uac.cwvu", {}, true},
+      {"notepop.cwv", {true, false, false, false, false}, false},
+      {"standby.cwv", {false, true, false, false, false}, false},
+      {"hibernate.cwv", {false, true, false, false, false}, false},
+      {"url.cwv", {false, false, true, false, false}, false},
+      {"linkage.cwv", {false, false, false, true, false}, false},
+      {"image.cwv", {false, false, false, false, true}, false},
+      {"all_features.cwv", {true, true, true, true, true}, false},
+  };
+  TempDir dir;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fakes::Converter c{dir.Folder(), dir.Folder()};
+    c.view.settings_path = std::string(CWV_EXAMPLES_DIR) + k.name;
+    ASSERT_TRUE(converter::AnalyseSettingsFile(c.run));
+    EXPECT_TRUE(converter::ValidateSettingsFile(c.run, c.view.settings_path));
+    EXPECT_EQ(c.run.FeatureFlags, k.flags);
+    EXPECT_EQ(c.run.IsUacSettings, k.uac);
+    EXPECT_EQ(converter::JoinLines(c.run.SettingsLines), ReadFile(c.view.settings_path));  // CR LF throughout
+  }
+}

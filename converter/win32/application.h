@@ -1,0 +1,56 @@
+#pragma once
+// The application object: the program's message loop, its exit code and its
+// application window.
+//
+// The application window owns the wizard window and carries the program's
+// taskbar button, so the taskbar shows the application title while the
+// wizard's caption says more; minimising and restoring it hides and shows
+// the wizard with it. It never shows anything itself: activating it
+// activates the wizard.
+
+#include <windows.h>
+
+#include <string>
+
+#include "converter/win32/handles.h"
+
+namespace win32 {
+
+class Application {
+ public:
+  Application(HINSTANCE instance, const std::string& title);
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  HINSTANCE Instance() const { return instance_; }
+  HWND Handle() const { return window_.Get(); }
+
+  // The text that the taskbar shows for the program.
+  void SetTitle(const std::string& title);
+  std::string Title() const { return title_; }
+
+  // The wizard window; it closes the program when it is destroyed.
+  void SetMainWindow(HWND window) { main_ = window; }
+  HWND MainWindow() const { return main_; }
+
+  // Asks the program to end with the exit code. Takes effect when Run
+  // starts, or at once when it is running.
+  void Terminate(int exit_code);
+  bool Terminated() const { return terminated_; }
+
+  // Unless the program has been told to end, shows the main window and runs
+  // the message loop until it is. Returns the exit code.
+  int Run();
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HINSTANCE instance_;
+  std::string title_;
+  UniqueWindow window_;
+  HWND main_ = nullptr;
+  bool terminated_ = false;
+  int exit_code_ = 0;
+};
+
+}  // namespace win32

@@ -1,0 +1,67 @@
+#pragma once
+// System facts and actions on Windows, and the single-instance probe.
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "converter/services.h"
+#include "converter/win32/application.h"
+#include "converter/win32/handles.h"
+
+namespace win32 {
+
+// The help viewer's library, loaded from the system folder only, on first use.
+class HelpLibrary {
+ public:
+  // Opens the help file's table of contents.
+  void ShowContents(const std::string& help_file);
+  // Closes every help window of the program; nothing when none was opened.
+  void CloseAll(const std::string& help_file);
+
+ private:
+  using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+  HtmlHelpFunction Function(bool load);
+
+  UniqueModule module_;
+  HtmlHelpFunction function_ = nullptr;
+};
+
+class WinSystemServices : public converter::SystemServices {
+ public:
+  // main_window gives the wizard window, the owner of what opens from it.
+  WinSystemServices(Application& app, std::function<HWND()> main_window)
+      : app_(app), main_window_(std::move(main_window)) {}
+
+  std::string ProgramFolder() override;
+  std::string TempFolder() override;
+  converter::ScreenSize PrimaryScreenSize() override;
+  void Pause(int milliseconds) override;
+  std::string StubKeyPhrase() override;
+  bool CopyFileNoOverwrite(const std::string& from, const std::string& to) override;
+  void ShowHelpContents(const std::string& help_file) override;
+  void CloseAllHelp(const std::string& help_file) override;
+  void OpenFolder(const std::string& folder) override;
+  void SetApplicationTitle(const std::string& title) override;
+  void EndProgram(int exit_code) override;
+
+ private:
+  Application& app_;
+  std::function<HWND()> main_window_;
+  HelpLibrary help_;
+};
+
+// Named mutexes and the lookup of a running wizard window. A held mutex
+// stays held as long as this object lives.
+class WinInstanceProbe : public converter::InstanceProbe {
+ public:
+  bool MutexExists(const std::string& name) override;
+  void HoldMutex(const std::string& name) override;
+  void BringForward(const std::string& window_class) override;
+
+ private:
+  UniqueHandle held_;
+};
+
+}  // namespace win32
