@@ -15,6 +15,8 @@
 // below is the one place where a control of a page is to be read or set.
 
 #include <windows.h>
+// A macro of <windows.h>; the stub cipher's DecryptFile is meant below.
+#undef DecryptFile
 
 #include <array>
 #include <string>

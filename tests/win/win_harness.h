@@ -100,24 +100,28 @@ inline std::string TextOf(HWND w) {
   return base::Narrow(s);
 }
 
+struct TopWindowSearch {
+  std::string cls;
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+// EnumWindows needs a function of the system's calling convention, which a
+// lambda does not convert to on 32-bit Windows.
+inline BOOL CALLBACK CollectTopWindow(HWND w, LPARAM lp) {
+  auto* c = reinterpret_cast<TopWindowSearch*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  if ((c->pid == 0 || owner == c->pid) && (c->cls.empty() || ClassOf(w) == c->cls)) c->found.push_back(w);
+  return TRUE;
+}
+
 // Top-level windows of class cls (any class when empty) that belong to pid
 // (any process when 0).
 inline std::vector<HWND> TopWindows(const std::string& cls, DWORD pid = 0) {
-  struct Ctx {
-    std::string cls;
-    DWORD pid;
-    std::vector<HWND> found;
-  } ctx{cls, pid, {}};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if ((c->pid == 0 || owner == c->pid) && (c->cls.empty() || ClassOf(w) == c->cls)) c->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
-  return ctx.found;
+  TopWindowSearch search{cls, pid, {}};
+  EnumWindows(CollectTopWindow, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 inline HWND WaitForWindow(const std::string& cls, DWORD pid, std::chrono::milliseconds timeout = 20s) {
