@@ -63,6 +63,13 @@ wineserver -k >/dev/null 2>&1 || true
 LC_ALL=C.UTF-8 run_ctest wine-cp1252 windows -L cp1252
 cwv_wine_stop
 
+# The wizard tests leave a screenshot of each page for people to look at.
+for bmp in build/windows/screenshots/*.bmp; do
+  [ -e "$bmp" ] || continue
+  convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
+done
+ls build/windows/screenshots/*.png 2>/dev/null | sed 's/^/screenshot: /'
+
 # Benchmarks: figures to read, not pass or fail; a benchmark that crashes fails.
 echo "==> benchmarks"
 for b in $(find build/native/tests/bench -name "*_bench" -type f -perm -u+x | sort); do
