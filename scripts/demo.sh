@@ -1,21 +1,28 @@
 #!/usr/bin/env bash
-# The main job: set up, build, then show the stub cipher at work: the sample
-# file is enciphered into the player stub format with cwvstub and deciphered
-# again under Wine by the Windows build of the same tool.
+# The main job: set up, build, then convert the example settings file
+# examples/demo.cwv with "Cwvpack.exe -s" under Wine, as a script on Windows
+# would, and run the executable it generates, which prints the run options
+# and the number of settings lines it carries.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
-scripts/build.sh native windows
+scripts/build.sh windows
 . scripts/wine-env.sh
 trap cwv_wine_stop EXIT
 cwv_wine_start "$root/build/windows/wineprefix"
 
 work=$root/build/demo
 rm -rf "$work" && mkdir -p "$work"
-cp build/windows/tools/cwvstub.exe "$work/"
-echo "==> enciphering cwvstub.exe into a stub (native tool)"
-build/native/tools/cwvstub pack "$work/cwvstub.exe" "$work/Cwvcom.dat"
-echo "==> deciphering it under Wine (Windows tool)"
-(cd "$work" && wine cwvstub.exe unpack Cwvcom.dat Player.exe)
-cmp "$work/cwvstub.exe" "$work/Player.exe" && echo "round trip: identical ($(stat -c %s "$work/Player.exe") bytes)"
+cp examples/demo.cwv "$work/"
+echo "==> Cwvpack.exe -s demo.cwv"
+# The converter takes Windows paths; "/" separates folders there as "\" does.
+status=0
+wine build/windows/dist/Cwvpack.exe -s "Z:$work/demo.cwv" || status=$?
+if [ "$status" -ne 0 ] || [ ! -f "$work/demo.exe" ]; then
+  echo "the conversion failed (exit code $status)" >&2
+  exit 1
+fi
+echo "wrote build/demo/demo.exe ($(stat -c %s "$work/demo.exe") bytes)"
+echo "==> running demo.exe"
+wine "$work/demo.exe"
