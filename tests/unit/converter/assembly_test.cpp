@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "base/exception.h"
 #include "base/file_stream.h"
@@ -164,6 +169,31 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
       EXPECT_EQ(e.Message(), "ファイル " + data + "demo.exe を作成できません");
     }
   }
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+  EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));
+}
+#endif
+
+#ifndef _WIN32
+// A full disk, made with a limit on the size of files that this process
+// writes: the player fits, the executable does not.
+TEST_F(Assembly, AFullDiskRaisesTheWriteErrorAndLeavesTheEarlierExecutable) {
+  WriteFile(data + "demo.exe", "earlier executable");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = player.size() + 100;
+  auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  try {
+    converter::BuildExecutable(c.run);
+    ADD_FAILURE() << "no error";
+  } catch (const base::EWriteError& e) {
+    EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー");
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, saved_handler);
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 66"}));
   EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
   EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));
 }
