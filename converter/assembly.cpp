@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <random>
+#include <span>
 #include <system_error>
 
 #include "base/exception.h"
@@ -13,28 +14,34 @@
 namespace converter {
 namespace {
 
-// Offer texts; the executable name goes between the two parts.
+// A companion offer: the box's text, the executable name going between its
+// two parts, and the files copied on Yes, in order.
 struct CompanionOffer {
   bool FeatureFlags::*flag;
   std::string_view before_name;
   std::string_view after_name;
+  std::span<const std::string_view> files;
 };
+
+constexpr std::string_view kNotepopFiles[] = {"Notepop.exe"};
+constexpr std::string_view kPwrnapFiles[] = {"Pwrnap.exe"};
+constexpr std::string_view kWebjumpFiles[] = {"Webjump.exe"};
 
 constexpr CompanionOffer kNotepopOffer{
     &FeatureFlags::NeedsNotepop,
     "この設定ファイルは『再生中にメッセージを表示する』機能が使われているため\r\n"
     "作成したexeと同じ場所にNotepop.exeを置く必要があります。\r\n\r\n",
-    "と同時にNotepop.exeも作成しますか？"};
+    "と同時にNotepop.exeも作成しますか？", kNotepopFiles};
 constexpr CompanionOffer kPwrnapOffer{
     &FeatureFlags::NeedsPwrnap,
     "この設定ファイルは『スタンバイ』または『休止』機能が使われているため\r\n"
     "作成したexeと同じ場所にPwrnap.exeを置く必要があります。\r\n\r\n",
-    "と同時にPwrnap.exeも作成しますか？"};
+    "と同時にPwrnap.exeも作成しますか？", kPwrnapFiles};
 constexpr CompanionOffer kWebjumpOffer{
     &FeatureFlags::NeedsWebjump,
     "この設定ファイルは『ＵＲＬ』機能が使われているため\r\n"
     "作成したexeと同じ場所にWebjump.exeを置く必要があります。\r\n\r\n",
-    "と同時にWebjump.exeも作成しますか？"};
+    "と同時にWebjump.exeも作成しますか？", kWebjumpFiles};
 constexpr std::string_view kLinkageNotice =
     "この設定ファイルは『連携』機能が使われていますが、\r\n"
     "連携先の設定ファイルをexeに含めることはできません。\r\n\r\n"
@@ -43,14 +50,13 @@ constexpr CompanionOffer kImageFinderOffer{
     &FeatureFlags::NeedsImageFinder,
     "この設定ファイルは『画像認識』機能が使われているため\r\n"
     "作成したexeと同じ場所に必要ファイル(計7個)を置く\r\n必要があります。\r\n\r\n",
-    "と同じ場所に必要ファイルも出力しますか？"};
+    "と同じ場所に必要ファイルも出力しますか？", kImageFinderFiles};
 
-void OfferCopies(ConversionRun& run, const CompanionOffer& offer, std::string_view name,
-                 std::initializer_list<std::string_view> files) {
+void Offer(ConversionRun& run, const CompanionOffer& offer, const std::string& name) {
   if (!(run.FeatureFlags.*offer.flag)) return;
-  const std::string text = std::string(offer.before_name) + std::string(name) + std::string(offer.after_name);
+  const std::string text = std::string(offer.before_name) + name + std::string(offer.after_name);
   if (!run.Boxes().Confirm(text)) return;
-  for (std::string_view file : files) {
+  for (std::string_view file : offer.files) {
     // Whatever the outcome, the next file is still tried.
     run.System().CopyFileNoOverwrite(run.ProgramFolder + std::string(file), run.SettingsFolder + std::string(file));
   }
@@ -160,13 +166,11 @@ bool BuildExecutable(ConversionRun& run) {
 
 void OfferCompanionFiles(ConversionRun& run) {
   const std::string name = run.View().ExecutableNameText();
-  OfferCopies(run, kNotepopOffer, name, {"Notepop.exe"});
-  OfferCopies(run, kPwrnapOffer, name, {"Pwrnap.exe"});
-  OfferCopies(run, kWebjumpOffer, name, {"Webjump.exe"});
+  Offer(run, kNotepopOffer, name);
+  Offer(run, kPwrnapOffer, name);
+  Offer(run, kWebjumpOffer, name);
   if (run.FeatureFlags.UsesLinkage) run.Boxes().Information(std::string(kLinkageNotice));
-  OfferCopies(run, kImageFinderOffer, name,
-              {kImageFinderFiles[0], kImageFinderFiles[1], kImageFinderFiles[2], kImageFinderFiles[3],
-               kImageFinderFiles[4], kImageFinderFiles[5], kImageFinderFiles[6]});
+  Offer(run, kImageFinderOffer, name);
 }
 
 }  // namespace converter

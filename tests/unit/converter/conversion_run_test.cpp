@@ -190,7 +190,7 @@ TEST_F(Run, StoredOptionsAreReadInOrderWithTheirDefaults) {
        true},
       {"positions and odd numbers",
        {{"Left", "-200"}, {"Top", "abc"}, {"rad1", "0"}, {"rad2", "2"}, {"Douji", "-1"}, {"EndClose", ""},
-        {"HotClose", "x1"}},
+        {"HotClose", "+-0"}},
        {-200, 358, 479, 308}, false, true, true, true, true, true},
       {"not numbers", {{"Left", "12abc"}, {"Top", "+7"}, {"rad2", " 1"}, {"Douji", "99999999999"}},
        {401, 7, 479, 308}, true, false, true, true, true, false},
