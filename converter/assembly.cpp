@@ -1,5 +1,6 @@
 #include "converter/assembly.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
