@@ -49,7 +49,10 @@ run_ctest() { # label tree [ctest args...]
   shift 2
   echo "==> tests: $label"
   mkdir -p "$results/$label"
-  (cd "build/$tree" && GTEST_OUTPUT="xml:$results/$label/" ctest --output-on-failure "$@") 2>&1 |
+  local xml="xml:$results/$label/"
+  # Programs under Wine write their reports only to a Windows path.
+  [ "$tree" = windows ] && xml="xml:Z:${results//\//\\}\\$label\\"
+  (cd "build/$tree" && GTEST_OUTPUT="$xml" ctest --output-on-failure "$@") 2>&1 |
     tee "$results/$label.log" | grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|FAILED|Failure|Expected|Which is|error' || true
   tally "$results/$label" "$results/$label.log"
 }
