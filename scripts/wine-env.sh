@@ -32,6 +32,8 @@ cwv_wine_start() {
     # Japanese text in the wizard's font renders with IPA P Gothic.
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
+    # Wine draws the window frames itself: Xvfb runs no window manager.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
     wineserver --wait || true
     touch "$WINEPREFIX/.cwv-ready"
   fi

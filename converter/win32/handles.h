@@ -38,5 +38,7 @@ using UniqueKey = Unique<HKEY, &RegCloseKey>;
 using UniqueModule = Unique<HMODULE, &FreeLibrary>;
 using UniqueHook = Unique<HHOOK, &UnhookWindowsHookEx>;
 using UniqueWindow = Unique<HWND, &DestroyWindow>;
+// Fonts, brushes and bitmaps.
+using UniqueGdiObject = Unique<HGDIOBJ, &DeleteObject>;
 
 }  // namespace win32

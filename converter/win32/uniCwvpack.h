@@ -1,29 +1,31 @@
 #pragma once
 // The wizard window, class TfrmCwvpack: the converter's only window. It owns
 // the one ConversionRun and the stub cipher Blowfish1, implements WizardView
-// for the run, and turns its events into calls of the run:
+// for the run with its controls, and turns its events into calls of the run:
 //
 //   created              FormCreate (with the command line)
 //   asked to close       FormCloseQuery, then FormClose, then it is destroyed
 //   Windows ends         FormCloseQuery
+//   btnNext, btnBack     GoNext, GoBack
+//   the link on page 3   RestartWizard
 //
+// The rules that live in the window itself: Next follows the path field,
+// the three run-option boxes follow the visibility choice, browsing, help,
+// opening the output folder, and a settings file dropped on page 0.
 // Errors raised in a handler are shown in the default error box and the
 // window keeps its state.
-//
-// The window is still a bare frame: the four pages and the button row keep
-// their state here until they are built as controls. Each WizardView call
-// below is the one place where a control of a page is to be read or set.
 
 #include <windows.h>
+#include <shellapi.h>
 // A macro of <windows.h>; the stub cipher's DecryptFile is meant below.
 #undef DecryptFile
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "converter/conversion_run.h"
 #include "converter/win32/application.h"
+#include "converter/win32/handles.h"
 #include "converter/win32/message_boxes.h"
 #include "converter/win32/registry_options.h"
 #include "converter/win32/system_services.h"
@@ -33,14 +35,20 @@ namespace win32 {
 
 class TfrmCwvpack final : public converter::WizardView {
  public:
+  // The client area's size in pixels, never scaled to the screen.
+  static constexpr int kClientWidth = 473;
+  static constexpr int kClientHeight = 279;
+
   explicit TfrmCwvpack(Application& app);
   ~TfrmCwvpack() override;
   TfrmCwvpack(const TfrmCwvpack&) = delete;
   TfrmCwvpack& operator=(const TfrmCwvpack&) = delete;
 
-  // Creates the window (hidden) and runs the creation sequence.
+  // Creates the window (hidden) with every control in its initial state and
+  // runs the creation sequence.
   void Create(const std::vector<std::string>& args);
   HWND Handle() const { return handle_; }
+  converter::ConversionRun& Run() { return run_; }
 
   // --- WizardView ---
   void ShowPage(int page) override;
@@ -62,12 +70,50 @@ class TfrmCwvpack final : public converter::WizardView {
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // Runs an event handler, showing what it raises in the default error box.
   void Handler(const std::function<void()>& handler);
 
+  void CreateControls();
+  HWND AddControl(HWND parent, const wchar_t* cls, const char* text, DWORD style, int x, int y, int w, int h,
+                  int id, HFONT font = nullptr, DWORD ex_style = 0);
+  HWND Control(int id) const;
+  HWND OptionWindow(converter::OptionControl control) const;
+  void FitLabelHeight(int id, int max_bottom);
+  void Paint();
+  LRESULT ColorStatic(HDC dc, HWND control);
+  void DrawBrowseButton(const DRAWITEMSTRUCT& item);
+  void DrawExePath(const DRAWITEMSTRUCT& item);
+
+  // Event handlers of the controls.
+  void OnCommand(int id, int code);
+  void btnNextClick();
+  void btnBackClick();
+  void btnHelpClick();
+  void btnCloseClick();
+  void txtCwvNameChange();
+  void btn1Click();
+  void rad1Click();
+  void rad2Click();
+  void btnOpenFolderClick();
+  void Label9Click();
+  void FormDropFiles(HDROP drop);
+
   Application& app_;
   HWND handle_ = nullptr;
+  HWND pages_[4] = {};
+  UniqueWindow tooltip_;
+  std::string last_browsed_;  // the open-file dialog opens with it
+
+  UniqueGdiObject font_;        // "ＭＳ Ｐゴシック", 12 px, Shift-JIS
+  UniqueGdiObject title_font_;  // the same, bold, 16 px
+  UniqueGdiObject bold_font_;   // the same, bold (the red mark of page 1)
+  UniqueGdiObject link_font_;   // the same, underlined (the link of page 3)
+  UniqueGdiObject white_brush_;
+  UniqueGdiObject banner_;
+  UniqueGdiObject folder_;
+  HICON icon_ = nullptr;  // a shared resource icon: not destroyed
 
   // The outside world of the run, and the run itself (declared last: it
   // holds references to the others).
@@ -76,18 +122,6 @@ class TfrmCwvpack final : public converter::WizardView {
   WinSystemServices system_;
   stubcipher::TBlowfish Blowfish1;
   converter::ConversionRun run_;
-
-  // The state of the pages and the button row.
-  int page_ = 0;
-  std::string title_;
-  bool back_enabled_ = false;
-  bool next_enabled_ = false;
-  int progress_ = 0;
-  std::string settings_path_;
-  std::string executable_name_;
-  std::string output_path_;
-  std::array<bool, 5> options_state_ = {true, false, true, true, true};
-  bool check_boxes_enabled_ = false;
 };
 
 }  // namespace win32

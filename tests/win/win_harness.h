@@ -92,11 +92,16 @@ inline std::string ClassOf(HWND w) {
   return base::Narrow(std::wstring(buf, n > 0 ? n : 0));
 }
 
+// The text of a window, asked of the window itself: for a control of
+// another process GetWindowText gives only the name it was created with, not
+// what an edit box holds now.
 inline std::string TextOf(HWND w) {
-  int n = GetWindowTextLengthW(w);
-  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
-  n = GetWindowTextW(w, s.data(), n + 1);
-  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring s(static_cast<size_t>(length) + 1, L'\0');
+  DWORD_PTR n = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000, &n);
+  s.resize(static_cast<size_t>(n));
   return base::Narrow(s);
 }
 
@@ -163,8 +168,8 @@ inline MessageBoxView ReadMessageBox(HWND box) {
 inline std::optional<MessageBoxView> WaitForMessageBox(DWORD pid, std::chrono::milliseconds timeout = 20s) {
   HWND box = WaitForWindow("#32770", pid, timeout);
   if (!box) return std::nullopt;
-  // Let the box finish laying out its controls.
-  WaitUntil([&] { return GetDlgItem(box, 0xFFFF) != nullptr; }, 2s);
+  // The box shows once it has its text and buttons.
+  WaitUntil([&] { return IsWindowVisible(box) && GetDlgItem(box, 0xFFFF) != nullptr; }, 10s);
   return ReadMessageBox(box);
 }
 

@@ -1,0 +1,5 @@
+#pragma once
+// Resource ids of Cwvpack.exe.
+#define IDI_CWVPACK 1
+#define IDB_BANNER 101
+#define IDB_FOLDER 102

@@ -1,0 +1,432 @@
+// Drives the converter's wizard window as a user would: types into the path
+// field, presses the buttons, answers the message boxes, and checks what the
+// window shows, the files it writes and the options it stores. Saves a
+// screenshot of each page.
+
+#include <windows.h>
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "converter/win32/control_ids.h"
+#include "win_harness.h"
+
+namespace ids = win32::ids;
+using namespace harness;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kDist = CWV_DIST_DIR;
+const wchar_t kFormKey[] = L"Software\\Velmora\\Cwvpack\\Form";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(base::PathFromUtf8(path), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream out(base::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(base::PathFromUtf8(path)); }
+
+// A settings file as the macro tool writes it: the header with its signature
+// tail at bytes 2-15, then command lines. With notepop, byte 181 of the
+// header is "1" (a message is shown during playback).
+std::string SettingsFile(bool notepop = false) {
+  std::string header = "Clickweaver\xC3\xDE\xB0\xC0";
+  header.resize(200, '0');
+  if (notepop) header[180] = '1';
+  std::string text = header + "\r\n";
+  for (int i = 0; i < 6; ++i) text += "0001,0002,0003,\x83\x4E\x83\x8A\x83\x62\x83\x4E,100,200\r\n";
+  return text;
+}
+
+std::string TempFolder() {
+  wchar_t buf[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  return base::Narrow(std::wstring(buf, n));
+}
+
+struct FindContext {
+  int id;
+  HWND found;
+};
+
+BOOL CALLBACK MatchControl(HWND w, LPARAM lp) {
+  auto* c = reinterpret_cast<FindContext*>(lp);
+  if (GetDlgCtrlID(w) != c->id) return TRUE;
+  c->found = w;
+  return FALSE;
+}
+
+HWND FindControl(HWND root, int id) {
+  FindContext ctx{id, nullptr};
+  EnumChildWindows(root, MatchControl, reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+// Saves the window as it shows on the screen, as a 24-bit BMP that the test
+// script turns into PNG.
+void SaveScreenshot(HWND window, const std::string& name) {
+  std::string folder = kDist + "../screenshots/";
+  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
+  Sleep(300);  // let the page paint
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + stride * h;
+  std::ofstream out(base::PathFromUtf8(folder + name + ".bmp"), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  out.write(static_cast<const char*>(bits), stride * h);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+struct StoredValue {
+  DWORD type = 0;
+  std::string text;
+};
+
+std::optional<StoredValue> ReadStored(const wchar_t* name) {
+  HKEY key;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kFormKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  wchar_t buf[256];
+  DWORD size = sizeof buf, type = 0;
+  LONG rc = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS) return std::nullopt;
+  return StoredValue{type, base::Narrow(std::wstring(buf, size / sizeof(wchar_t)).c_str())};
+}
+
+void Store(const std::vector<std::pair<const wchar_t*, const char*>>& values) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kFormKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const auto& [name, text] : values) {
+    std::wstring w = base::Widen(text);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                   static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+  }
+  RegCloseKey(key);
+}
+
+void ForgetStoredOptions() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora"); }
+
+// One running wizard and the folders around it.
+class Wizard : public ::testing::Test {
+ protected:
+  std::string program_folder;  // a private copy of the converter's folder
+  std::string data_folder;     // where the settings files and the output go
+  Process process;
+  HWND window = nullptr;
+
+  void SetUp() override {
+    ForgetStoredOptions();
+    std::random_device rd;
+    const std::string root = TempFolder() + "cwvwiz-" + std::to_string(rd()) + "\\";
+    program_folder = root + "program\\";
+    data_folder = root + "データ\\";
+    std::filesystem::create_directories(base::PathFromUtf8(program_folder));
+    std::filesystem::create_directories(base::PathFromUtf8(data_folder));
+    for (const char* f : {"Cwvpack.exe", "Cwvcom.dat", "Cwvcomu.dat", "CWVPACK.chm"}) {
+      if (Exists(kDist + f)) CopyFileW(base::Widen(kDist + f).c_str(), base::Widen(program_folder + f).c_str(), FALSE);
+    }
+    root_ = root;
+  }
+
+  void TearDown() override {
+    process.Kill();
+    std::error_code ec;
+    std::filesystem::remove_all(base::PathFromUtf8(root_), ec);
+    ForgetStoredOptions();
+  }
+
+  void Launch(const std::string& args = {}) {
+    process = Start(program_folder + "Cwvpack.exe", args, data_folder);
+    ASSERT_TRUE(process.Handle()) << "Cwvpack.exe did not start";
+    window = WaitForWindow("TfrmCwvpack", process.Pid(), 60s);
+    ASSERT_TRUE(window) << "no wizard window";
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 30s));
+  }
+
+  HWND C(int id) { return FindControl(window, id); }
+  std::string Text(int id) { return TextOf(C(id)); }
+  bool Enabled(int id) { return IsWindowEnabled(C(id)) != FALSE; }
+  bool Checked(int id) { return SendMessageW(C(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  int VisiblePage() {
+    for (int p = 0; p < 4; ++p)
+      if (IsWindowVisible(C(ids::kPage0 + p))) return p;
+    return -1;
+  }
+  void Click(int id) { PostMessageW(C(id), BM_CLICK, 0, 0); }
+  void SetPath(const std::string& path) {
+    SendMessageW(C(ids::kCwvName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(path).c_str()));
+  }
+  bool WaitForPage(int page) {
+    return WaitUntil([&] { return VisiblePage() == page; }, 60s);
+  }
+  // Waits for the next message box, checks its kind and text, and presses id.
+  void Answer(const std::string& caption, const std::string& text, int id) {
+    auto box = WaitForMessageBox(process.Pid(), 60s);
+    ASSERT_TRUE(box) << "no message box";
+    EXPECT_EQ(box->caption, caption);
+    EXPECT_EQ(box->text, text);
+    ASSERT_TRUE(PressButton(box->window, id));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->window); }, 20s));
+  }
+  void CloseAndWait() {
+    Click(ids::kClose);
+    auto code = process.Wait(60s);
+    ASSERT_TRUE(code.has_value()) << "the wizard did not end";
+    EXPECT_EQ(*code, 0u);
+  }
+
+ private:
+  std::string root_;
+};
+
+TEST_F(Wizard, OpensOnPageZeroAndTheNextRuleFollowsThePathField) {
+  Launch();
+  EXPECT_EQ(TextOf(window), "Weavepacker Pro　Version9.0");
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 473);
+  EXPECT_EQ(client.bottom, 279);
+  EXPECT_EQ(GetWindowLongW(window, GWL_STYLE) & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+  EXPECT_EQ(VisiblePage(), 0);
+  EXPECT_EQ(Text(ids::kTitle), "Clickweaver設定ファイルの選択");
+  EXPECT_EQ(Text(ids::kLabel1).rfind("Weavepacker Pro へようこそ！\r\n\r\n", 0), 0u);
+  EXPECT_FALSE(Enabled(ids::kBack));
+  EXPECT_FALSE(Enabled(ids::kNext));
+  EXPECT_TRUE(Checked(ids::kRad1));
+  EXPECT_FALSE(Checked(ids::kRad2));
+  for (int id : {ids::kDouji, ids::kEndClose, ids::kHotClose}) {
+    EXPECT_TRUE(Checked(id));
+    EXPECT_FALSE(Enabled(id));
+  }
+  // The window is centred on the primary screen when nothing is stored.
+  RECT r;
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+  EXPECT_EQ(r.top, GetSystemMetrics(SM_CYSCREEN) / 2 - (r.bottom - r.top) / 2);
+  SaveScreenshot(window, "page0");
+
+  // A single blank typed into the field enables Next; deleting it disables it.
+  HWND field = C(ids::kCwvName);
+  PostMessageW(field, WM_CHAR, L' ', 0);
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, 10s));
+  PostMessageW(field, WM_CHAR, VK_BACK, 0);
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(ids::kNext); }, 10s));
+  CloseAndWait();
+}
+
+TEST_F(Wizard, ConvertsThroughAllFourPages) {
+  const std::string settings = data_folder + "demo.cwv";
+  WriteAll(settings, SettingsFile(/*notepop=*/true));
+  WriteAll(program_folder + "Notepop.exe", "companion");
+  Launch();
+  SetPath(settings);
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, 10s));
+  Click(ids::kNext);
+  ASSERT_TRUE(WaitForPage(1));
+  EXPECT_EQ(Text(ids::kTitle), "作成する実行ファイルの設定");
+  EXPECT_TRUE(Enabled(ids::kBack));
+
+  // The option-box rule: rad2 frees the three boxes with their ticks, rad1
+  // ticks them again and locks them.
+  Click(ids::kRad2);
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kDouji); }, 10s));
+  EXPECT_TRUE(Checked(ids::kDouji) && Checked(ids::kEndClose) && Checked(ids::kHotClose));
+  Click(ids::kDouji);
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, 10s));
+  Click(ids::kRad1);
+  ASSERT_TRUE(WaitUntil([&] { return !Enabled(ids::kDouji); }, 10s));
+  EXPECT_TRUE(Checked(ids::kDouji));
+  Click(ids::kRad2);
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kDouji); }, 10s));
+  Click(ids::kEndClose);  // the player shall not end at the macro's end
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kEndClose); }, 10s));
+  SaveScreenshot(window, "page1");
+
+  // Page 2 proposes the name; a change is replaced when page 2 is entered again.
+  Click(ids::kNext);
+  ASSERT_TRUE(WaitForPage(2));
+  EXPECT_EQ(Text(ids::kTitle), "作成する実行ファイルの名前");
+  EXPECT_EQ(Text(ids::kExeName), "demo.exe");
+  SendMessageW(C(ids::kExeName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"other.exe"));
+  Click(ids::kBack);
+  ASSERT_TRUE(WaitForPage(1));
+  Click(ids::kNext);
+  ASSERT_TRUE(WaitForPage(2));
+  EXPECT_EQ(Text(ids::kExeName), "demo.exe");
+  EXPECT_EQ(SendMessageW(C(ids::kProgress), PBM_GETPOS, 0, 0), 0);
+  SaveScreenshot(window, "page2");
+
+  // Building: the companion offer comes first; Yes copies Notepop.exe.
+  Click(ids::kNext);
+  Answer("確認",
+         "この設定ファイルは『再生中にメッセージを表示する』機能が使われているため\r\n作成したexeと同じ場所にNotepop."
+         "exeを置く必要があります。\r\n\r\ndemo.exeと同時にNotepop.exeも作成しますか？",
+         IDYES);
+  ASSERT_TRUE(WaitForPage(3));
+  EXPECT_EQ(Text(ids::kTitle), "作成完了！");
+  EXPECT_EQ(Text(ids::kExePath), data_folder + "demo.exe");
+  EXPECT_FALSE(Enabled(ids::kNext));
+  EXPECT_FALSE(Enabled(ids::kBack));
+  EXPECT_EQ(ReadAll(data_folder + "Notepop.exe"), "companion");
+  SaveScreenshot(window, "page3");
+
+  // The executable: the player, then the settings with the chosen marks.
+  const std::string exe = ReadAll(data_folder + "demo.exe");
+  ASSERT_GT(exe.size(), 1000u);
+  EXPECT_EQ(exe.substr(0, 2), "MZ");
+  const std::string attach = ReadAll(TempFolder() + "Attach.cwv");
+  ASSERT_FALSE(attach.empty());
+  EXPECT_EQ(exe.substr(exe.size() - attach.size()), attach);
+  EXPECT_EQ(attach.substr(0, 15), "1lickweaver\xC3\xDE\xB0\xC0");
+  EXPECT_EQ(attach[56], '-');  // tray icon
+  EXPECT_EQ(attach[69], '1');  // start at launch
+  EXPECT_EQ(attach[70], '0');  // no exit at the end
+
+  // The link leads back to page 0 with the path kept and Next enabled.
+  HWND link = C(ids::kRestart);
+  PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  ASSERT_TRUE(WaitForPage(0));
+  EXPECT_EQ(Text(ids::kCwvName), settings);
+  EXPECT_TRUE(Enabled(ids::kNext));
+  EXPECT_FALSE(Enabled(ids::kBack));
+
+  // Closing stores the seven options as strings and deletes the temporary files.
+  CloseAndWait();
+  const std::pair<const wchar_t*, const char*> expected[] = {
+      {L"rad1", "0"}, {L"rad2", "1"}, {L"Douji", "1"}, {L"EndClose", "0"}, {L"HotClose", "1"}};
+  for (const auto& [name, text] : expected) {
+    auto v = ReadStored(name);
+    ASSERT_TRUE(v) << base::Narrow(name);
+    EXPECT_EQ(v->type, static_cast<DWORD>(REG_SZ));
+    EXPECT_EQ(v->text, text) << base::Narrow(name);
+  }
+  for (const wchar_t* name : {L"Left", L"Top"}) {
+    auto v = ReadStored(name);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->type, static_cast<DWORD>(REG_SZ));
+  }
+  EXPECT_FALSE(Exists(TempFolder() + "Attach.cwv"));
+  EXPECT_FALSE(Exists(TempFolder() + "Player.dat"));
+}
+
+TEST_F(Wizard, BadInputKeepsTheWizardWhereItWas) {
+  WriteAll(data_folder + "notes.cwv", "just some text\r\n");
+  const std::string settings = data_folder + "demo.cwv";
+  WriteAll(settings, SettingsFile());
+  std::filesystem::remove(base::PathFromUtf8(program_folder + "Cwvcom.dat"));
+  Launch();
+
+  SetPath(data_folder + "missing.cwv");
+  Click(ids::kNext);
+  Answer("警告", "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。", IDOK);
+  EXPECT_EQ(VisiblePage(), 0);
+
+  SetPath(data_folder + "notes.cwv");
+  Click(ids::kNext);
+  Answer("警告", "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。", IDOK);
+  EXPECT_EQ(VisiblePage(), 0);
+  EXPECT_EQ(Text(ids::kCwvName), data_folder + "notes.cwv");
+
+  // With the player stub missing, building fails on page 2 at 33 and Next retries.
+  SetPath(settings);
+  Click(ids::kNext);
+  ASSERT_TRUE(WaitForPage(1));
+  Click(ids::kNext);
+  ASSERT_TRUE(WaitForPage(2));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Click(ids::kNext);
+    Answer("警告", "\r\n実行ファイルの作成に失敗しました。", IDOK);
+    EXPECT_EQ(VisiblePage(), 2);
+    EXPECT_EQ(SendMessageW(C(ids::kProgress), PBM_GETPOS, 0, 0), 33);
+    EXPECT_TRUE(Enabled(ids::kNext));
+  }
+  EXPECT_FALSE(Exists(data_folder + "demo.exe"));
+
+  // Back from page 2 after the file has gone: the missing-file warning, page 2
+  // stays, and the run is back at step 0, so Back does nothing more.
+  std::filesystem::remove(base::PathFromUtf8(settings));
+  Click(ids::kBack);
+  Answer("警告", "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。", IDOK);
+  EXPECT_EQ(VisiblePage(), 2);
+  CloseAndWait();
+}
+
+TEST_F(Wizard, StoredOptionsAreRestored) {
+  struct Case {
+    std::vector<std::pair<const wchar_t*, const char*>> stored;
+    bool rad1, rad2, boxes_enabled, douji;
+  };
+  const Case cases[] = {
+      {{{L"Left", "-200"}, {L"Top", "40"}, {L"rad1", "0"}, {L"rad2", "1"}, {L"Douji", "0"}}, false, true, true, false},
+      {{{L"Left", "abc"}, {L"rad1", "1"}, {L"Douji", "0"}}, true, false, false, true},
+      {{{L"rad1", "1"}, {L"rad2", "1"}, {L"Douji", "0"}}, false, true, true, false},
+      {{{L"rad1", "0"}, {L"rad2", "0"}}, false, false, true, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(n++);
+    ForgetStoredOptions();
+    Store(c.stored);
+    Launch();
+    EXPECT_EQ(Checked(ids::kRad1), c.rad1);
+    EXPECT_EQ(Checked(ids::kRad2), c.rad2);
+    EXPECT_EQ(Enabled(ids::kDouji), c.boxes_enabled);
+    EXPECT_EQ(Checked(ids::kDouji), c.douji);
+    RECT r;
+    GetWindowRect(window, &r);
+    if (n == 1) {
+      EXPECT_EQ(r.left, -200);
+      EXPECT_EQ(r.top, 40);
+    }
+    if (n == 2) EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+    CloseAndWait();
+  }
+}
+
+TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
+  Launch();
+  Click(ids::kHelp);
+  HWND help = WaitForWindow("HH Parent", 0, 60s);
+  ASSERT_TRUE(help) << "no help window";
+  CloseAndWait();
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(help); }, 20s));
+}
+
+}  // namespace
