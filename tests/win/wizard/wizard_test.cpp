@@ -257,8 +257,12 @@ TEST_F(Wizard, ConvertsThroughAllFourPages) {
   Launch();
   SetPath(settings);
   ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, 10s));
-  Click(ids::kNext);
+  // Escape does nothing; Enter in the path field presses Next.
+  HWND field = C(ids::kCwvName);
+  PostMessageW(field, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageW(field, WM_KEYDOWN, VK_RETURN, 0);
   ASSERT_TRUE(WaitForPage(1));
+  EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(Text(ids::kTitle), "作成する実行ファイルの設定");
   EXPECT_TRUE(Enabled(ids::kBack));
 
@@ -379,6 +383,16 @@ TEST_F(Wizard, BadInputKeepsTheWizardWhereItWas) {
   }
   EXPECT_FALSE(Exists(data_folder + "demo.exe"));
 
+  // An error raised in a step comes in the default error box, and the
+  // wizard stays on page 2: here the name is that of a folder.
+  CopyFileW(base::Widen(kDist + "Cwvcom.dat").c_str(), base::Widen(program_folder + "Cwvcom.dat").c_str(), FALSE);
+  std::filesystem::create_directories(base::PathFromUtf8(data_folder + "sub"));
+  SendMessageW(C(ids::kExeName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sub"));
+  Click(ids::kNext);
+  Answer("Weavepacker Pro", "ファイル " + data_folder + "sub を作成できません", IDOK);
+  EXPECT_EQ(VisiblePage(), 2);
+  EXPECT_EQ(Text(ids::kExeName), "sub");
+
   // Back from page 2 after the file has gone: the missing-file warning, page 2
   // stays, and the run is back at step 0, so Back does nothing more.
   std::filesystem::remove(base::PathFromUtf8(settings));
@@ -418,6 +432,34 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
     if (n == 2) EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
     CloseAndWait();
   }
+}
+
+TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
+  const std::string settings = data_folder + "picked.cwvu";
+  WriteAll(settings, SettingsFile());
+  Launch();
+  for (bool confirm : {false, true}) {
+    Click(ids::kBrowse);
+    HWND dialog = WaitForWindow("#32770", process.Pid(), 60s);
+    ASSERT_TRUE(dialog) << "no open-file dialog";
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 20s));
+    if (confirm) {
+      HWND name = FindControl(dialog, 0x47C);  // the file name box
+      ASSERT_TRUE(name);
+      SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(settings).c_str()));
+      PressButton(dialog, IDOK);
+    } else {
+      PressButton(dialog, IDCANCEL);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+    if (!confirm) {
+      EXPECT_EQ(Text(ids::kCwvName), "");
+      EXPECT_FALSE(Enabled(ids::kNext));
+    }
+  }
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, 10s));
+  EXPECT_TRUE(Enabled(ids::kNext));
+  CloseAndWait();
 }
 
 TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
