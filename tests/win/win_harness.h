@@ -107,16 +107,17 @@ inline std::vector<HWND> TopWindows(const std::string& cls, DWORD pid = 0) {
     std::string cls;
     DWORD pid;
     std::vector<HWND> found;
+    // A named callback: a lambda would not have the stdcall convention
+    // that 32-bit Windows expects.
+    static BOOL CALLBACK Visit(HWND w, LPARAM lp) {
+      auto* c = reinterpret_cast<Ctx*>(lp);
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if ((c->pid == 0 || owner == c->pid) && (c->cls.empty() || ClassOf(w) == c->cls)) c->found.push_back(w);
+      return TRUE;
+    }
   } ctx{cls, pid, {}};
-  EnumWindows(
-      [](HWND w, LPARAM lp) -> BOOL {
-        auto* c = reinterpret_cast<Ctx*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if ((c->pid == 0 || owner == c->pid) && (c->cls.empty() || ClassOf(w) == c->cls)) c->found.push_back(w);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&ctx));
+  EnumWindows(&Ctx::Visit, reinterpret_cast<LPARAM>(&ctx));
   return ctx.found;
 }
 
