@@ -5,20 +5,25 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
-
-#include <opencv2/core/utils/logger.hpp>
 
 #include "base/utf.h"
 #include "imagefinder/win32/uniPixseek.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  // No system box for a path on a drive without a medium, and no library
-  // chatter: failures appear only in the result line.
+  // No system box for a path on a drive without a medium, and none of the
+  // image libraries' warnings on output handles that a caller may have
+  // passed us: failures appear only in the result line.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+  std::cout.rdbuf(nullptr);
+  std::cerr.rdbuf(nullptr);
+  std::clog.rdbuf(nullptr);
+  std::freopen("NUL", "w", stdout);
+  std::freopen("NUL", "w", stderr);
   try {
     // The runtime's splitting of the command line: blanks separate the
     // arguments, double quotes group a path with blanks and are dropped.
