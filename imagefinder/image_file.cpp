@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
-#include <vector>
+#include <memory>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -18,10 +18,12 @@ cv::Mat LoadImageFile(const std::string& path) {
     if (!file) return {};
     const int64_t size = file->Size();
     if (size <= 0 || size > std::numeric_limits<int>::max()) return {};
-    std::vector<uchar> bytes(static_cast<size_t>(size));
-    file->ReadBuffer(bytes.data(), bytes.size());
+    // Left uninitialised: the read fills every byte.
+    const std::unique_ptr<uchar[]> bytes(new uchar[static_cast<size_t>(size)]);
+    file->ReadBuffer(bytes.get(), static_cast<size_t>(size));
     file->Close();
-    return cv::imdecode(bytes, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
+    return cv::imdecode(cv::Mat(1, static_cast<int>(size), CV_8U, bytes.get()),
+                        cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
   } catch (const std::exception&) {
     // A failed read, a decoder's error or no memory for a huge image: all of
     // them mean the image cannot be loaded.
