@@ -6,8 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -60,30 +62,34 @@ double Seconds(void (*f)(int), int method) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // Each iteration runs both, in alternating order, so that drift in the
-// machine's load falls on both alike. The counters give the mean time of
-// each and their ratio.
+// machine's load falls on both alike. The counters give the median time of
+// each and the ratio of the medians, which a stray slow run does not move.
 void BM_ImgSearchVsBare(benchmark::State& state) {
   const int method = static_cast<int>(state.range(0));
-  double ours = 0, bare = 0;
+  std::vector<double> ours, bare;
   bool ours_first = true;
   for (auto _ : state) {
     if (ours_first) {
-      ours += Seconds(SearchOnce, method);
-      bare += Seconds(BareOnce, method);
+      ours.push_back(Seconds(SearchOnce, method));
+      bare.push_back(Seconds(BareOnce, method));
     } else {
-      bare += Seconds(BareOnce, method);
-      ours += Seconds(SearchOnce, method);
+      bare.push_back(Seconds(BareOnce, method));
+      ours.push_back(Seconds(SearchOnce, method));
     }
     ours_first = !ours_first;
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["imgsearch_ms"] = ours / n * 1000;
-  state.counters["bare_ms"] = bare / n * 1000;
-  state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+  state.counters["imgsearch_ms"] = Median(ours) * 1000;
+  state.counters["bare_ms"] = Median(bare) * 1000;
+  state.counters["ratio"] = Median(bare) > 0 ? Median(ours) / Median(bare) : 0;
 }
 
-BENCHMARK(BM_ImgSearchVsBare)->DenseRange(1, 3)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ImgSearchVsBare)->DenseRange(1, 3)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
