@@ -128,7 +128,16 @@ PREFIX=$CACHE_DIR/mingw-i686
 STAMP=$PREFIX/.opencv-ready
 src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; exit}'; }
 
-if [ -f "$STAMP" ]; then
+# OpenCV is built for size: Pixseek.exe links it statically, and the
+# linker keeps every function of each object file it pulls in (the unwind
+# tables of a 32-bit mingw program refer to all of them). Without the
+# run-time dispatched SSE4/AVX copies and at -Os the program is under 4 MB;
+# matching itself (DFT, spectrum products, sums) runs on the SSE2 baseline
+# either way, and measured as fast.
+OPENCV_TUNING=(-DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
+# The stamp holds these settings, so a cache built with others is rebuilt.
+OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}"
+if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$OPENCV_KEY" ]; then
   echo "OpenCV for Windows: cached in $PREFIX"
   exit 0
 fi
@@ -199,7 +208,7 @@ cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
   -DZLIB_LIBRARY="$SYSROOT/lib/libz.a" -DZLIB_INCLUDE_DIR="$SYSROOT/include" \
   -DPNG_LIBRARY="$png_lib" -DPNG_PNG_INCLUDE_DIR="$PREFIX/include" \
   -DJPEG_LIBRARY="$PREFIX/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$PREFIX/include" \
-  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON
+  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON "${OPENCV_TUNING[@]}"
 
-touch "$STAMP"
+echo "$OPENCV_KEY" >"$STAMP"
 echo "OpenCV for Windows: built into $PREFIX"

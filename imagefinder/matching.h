@@ -1,0 +1,76 @@
+#pragma once
+// Template matching for the image finder: where in a search image does a
+// smaller template fit best, and is that fit good enough to count as found?
+//
+// ImgSearch loads both images, matches at full resolution in one pass, reads
+// the extremes of the score map and hands them to JudgeMatch, which turns them
+// into a Score and a verdict by a fixed chain of rules. JudgeMatch is a pure
+// function of its arguments, so the rules can be checked on exact values.
+
+#include <cstdint>
+#include <string>
+
+namespace imagefinder {
+
+// The three matching methods, numbered as OpenCV numbers them.
+enum class MatchMethod : int32_t {
+  SqDiffNormed = 1,  // normalised squared difference; lower is better
+  CCorrNormed = 3,   // normalised cross-correlation; higher is better
+  CCoeff = 4,        // correlation coefficient, not normalised; higher is better
+};
+
+// The caller's method number: 1, 2 and 3 select the methods above in that
+// order; every other number, 0 and negatives included, selects CCorrNormed.
+MatchMethod MethodFromNumber(int32_t MethodNo);
+
+// A score-map value in hundredths: v * 100 rounded to a double, plus 0.5,
+// truncated toward zero (so -0.9 gives -89). Values beyond the 32-bit range
+// saturate at its ends; a value that is not a number gives 0.
+int32_t RoundPercent(double v);
+
+struct Verdict {
+  int32_t Score;
+  bool Found;
+};
+
+// The verdict on a score map, from its smallest and largest values, the best
+// placement (the minimum's location for SqDiffNormed, the maximum's
+// otherwise) and the threshold offset T. The first rule that holds decides:
+//   1. placement (0, 0), MinValue exactly 0.0 and MaxValue exactly 1.0: -1, not found
+//   2. MinValue and MaxValue both exactly 1.0:                          -1, not found
+//   3. RoundPercent(MinValue) <= -90 and MaxValue exactly 1.0:           -1, not found
+//   4. SqDiffNormed: Score 20 - RoundPercent(MinValue)
+//   5. CCorrNormed:  Score RoundPercent(MaxValue) - 80
+//   6. CCoeff:       Score 0, found
+// In rules 4 and 5 the template counts as found exactly when Score >= T; the
+// comparison is exact for every T (no 32-bit overflow), and a Score beyond
+// the 32-bit range saturates. A value that is not a number gives -1, not
+// found, before any rule.
+Verdict JudgeMatch(MatchMethod method, double MinValue, double MaxValue, int32_t MatchX, int32_t MatchY,
+                   int32_t ThresholdOffset);
+
+// Where the template fits best and how big it is. ImgSearch never reads
+// Found; the caller clears it beforehand.
+struct MatchOutputs {
+  int32_t MatchX = 0;
+  int32_t MatchY = 0;
+  int32_t TemplateWidth = 0;
+  int32_t TemplateHeight = 0;
+  bool Found = false;
+};
+
+// Loads the images (UTF-8 paths; BMP, PNG and JPEG, each in its own depth,
+// grey as one channel and colour as three), matches the template against the
+// whole search image and returns the Score of JudgeMatch, writing the
+// placement, the template's size and the verdict into out.
+//
+// When either image cannot be loaded, or the images cannot be matched (the
+// template is larger than the search image in either direction, the depths
+// or channel counts differ, or the depth is one that matching refuses), it
+// returns -1 with the placement and the size 0 and leaves Found alone.
+// Nothing is raised and nothing is printed; every image is released before
+// the call returns. The call keeps no state between calls.
+int32_t ImgSearch(const std::string& TemplatePath, const std::string& ImagePath, int32_t MethodNo,
+                  int32_t ThresholdOffset, MatchOutputs& out);
+
+}  // namespace imagefinder
