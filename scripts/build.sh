@@ -19,7 +19,7 @@ for t in "${trees[@]}"; do
     *) echo "unknown tree $t" >&2; exit 2 ;;
   esac
   echo "==> building $t"
-  if [ ! -f "build/$t/build.ninja" ]; then
+  if [ ! -f "build/$t/CMakeCache.txt" ] || [ ! -f "build/$t/build.ninja" ]; then
     cmake -S . -B "build/$t" -G Ninja "${args[@]}" >"build/$t.configure.log" 2>&1 ||
       { mkdir -p build; tail -n 40 "build/$t.configure.log"; exit 1; }
   fi
