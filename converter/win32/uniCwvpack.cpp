@@ -53,13 +53,15 @@ HFONT MakeFont(int height, int weight, bool underline) {
                      base::Widen("ＭＳ Ｐゴシック").c_str());
 }
 
-std::string WindowTextOf(HWND w) {
+std::wstring WideTextOf(HWND w) {
   int n = GetWindowTextLengthW(w);
   std::wstring s(static_cast<size_t>(n) + 1, L'\0');
   n = GetWindowTextW(w, s.data(), n + 1);
   s.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return base::Narrow(s);
+  return s;
 }
+
+std::string WindowTextOf(HWND w) { return base::Narrow(WideTextOf(w)); }
 
 }  // namespace
 
@@ -131,9 +133,7 @@ void TfrmCwvpack::FitLabelHeight(int id, int max_bottom) {
   RECT r;
   GetWindowRect(label, &r);
   MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&r), 2);
-  const int length = GetWindowTextLengthW(label);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(label, text.data(), length + 1)));
+  const std::wstring text = WideTextOf(label);
   HDC dc = GetDC(label);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
   RECT measure{0, 0, r.right - r.left, 0};
@@ -312,10 +312,7 @@ void TfrmCwvpack::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
 void TfrmCwvpack::DrawExePath(const DRAWITEMSTRUCT& item) {
   RECT r = item.rcItem;
   FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
-  int n = GetWindowTextLengthW(item.hwndItem);
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  n = GetWindowTextW(item.hwndItem, text.data(), n + 1);
-  text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  const std::wstring text = WideTextOf(item.hwndItem);
   HGDIOBJ old = SelectObject(item.hDC, static_cast<HFONT>(font_.Get()));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_WINDOWTEXT));
