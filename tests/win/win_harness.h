@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -96,13 +97,20 @@ inline std::string ClassOf(HWND w) {
 // another process GetWindowText gives only the name it was created with, not
 // what an edit box holds now.
 inline std::string TextOf(HWND w) {
+  // The text may change between asking its length and reading it (a caption
+  // being published), so the buffer has room to spare and grows when full.
   DWORD_PTR length = 0;
   if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
-  std::wstring s(static_cast<size_t>(length) + 1, L'\0');
-  DWORD_PTR n = 0;
-  SendMessageTimeoutW(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000, &n);
-  s.resize(static_cast<size_t>(n));
-  return base::Narrow(s);
+  for (size_t size = std::max<size_t>(256, 2 * (static_cast<size_t>(length) + 1));; size *= 2) {
+    std::wstring s(size, L'\0');
+    DWORD_PTR n = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, size, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000, &n))
+      return {};
+    if (n + 1 < size) {
+      s.resize(static_cast<size_t>(n));
+      return base::Narrow(s);
+    }
+  }
 }
 
 struct TopWindowSearch {
