@@ -57,12 +57,14 @@ class Concurrent : public Installation {
 }  // namespace
 
 TEST_F(Concurrent, PairsOfUnattendedRunsStartedTogetherEachWriteTheirOwnStubAndSettings) {
-  for (int pair = 0; pair < 8; ++pair) {
+  for (int pair = 0; pair < 12; ++pair) {
     SCOPED_TRACE(pair);
     // Other folders, sizes and stubs: a mix-up shows in the bytes. Files of
-    // a megabyte or so keep each conversion busy long enough to meet.
-    const std::string a = Settings("a" + std::to_string(pair), "macro.cwv", 400000 + 150000 * pair);
-    const std::string b = Settings("b" + std::to_string(pair), "macro.cwvu", 1600000 - 150000 * pair);
+    // megabytes keep each conversion busy long enough to meet the other, and
+    // sizes close to each other bring the two to their conversions together.
+    const size_t size = 4000000 + 700000 * pair;
+    const std::string a = Settings("a" + std::to_string(pair), "macro.cwv", size);
+    const std::string b = Settings("b" + std::to_string(pair), "macro.cwvu", size + 77777 * (pair + 1));
     const auto runs = RunConverters({{"-s \"" + a + "\"", {}}, {"-s \"" + b + "\"", {}}});
     for (const auto& run : runs) {
       EXPECT_EQ(run.exit_code, 0u);
@@ -101,8 +103,9 @@ int VisiblePage(HWND window) {
 
 // Presses a wizard button and waits for the page it leads to; a box that
 // shows instead is pressed away and reported.
+// With id 0 it only waits, for a press made before.
 testing::AssertionResult Press(HWND window, DWORD pid, int id, int page) {
-  PostMessageW(Control(window, id), BM_CLICK, 0, 0);
+  if (id != 0) PostMessageW(Control(window, id), BM_CLICK, 0, 0);
   std::string box;
   harness::WaitUntil(
       [&] {
@@ -124,26 +127,38 @@ testing::AssertionResult Press(HWND window, DWORD pid, int id, int page) {
 }  // namespace
 
 TEST_F(Concurrent, AWizardConvertsWhileAnUnattendedRunConverts) {
-  const std::string by_wizard = Settings("wizard", "w.cwvu", 1200000);
-  const std::string unattended = Settings("unattended", "u.cwv", 1500000);
+  const std::string by_wizard = Settings("wizard", "w.cwvu", 1);
+  const std::string unattended = Settings("unattended", "u.cwv", 1);
   harness::Process wizard = harness::Start(install + "Cwvpack.exe", "");
   HWND window = harness::WaitForWindow("TfrmCwvpack", wizard.Pid(), 120s);
   ASSERT_TRUE(window);
   ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 30s));
   SendMessageW(Control(window, ids::kCwvName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(by_wizard).c_str()));
 
-  // The wizard's Next on page 2 comes at moments spread over the
-  // unattended run's start and conversion.
-  for (int round = 0; round < 5; ++round) {
+  // Each round one of the two converts a large file and the other starts
+  // while it does, as its "Attach.cwv" appears.
+  for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
+    const bool wizard_first = round % 2 == 0;
+    WriteBytes(by_wizard, SettingsOfSize(example, wizard_first ? 24000000 : 300000 + 200000 * round));
+    WriteBytes(unattended, SettingsOfSize(example, wizard_first ? 300000 + 200000 * round : 24000000));
     ASSERT_TRUE(Press(window, wizard.Pid(), ids::kNext, 1));
     ASSERT_TRUE(Press(window, wizard.Pid(), ids::kNext, 2));
-    DeleteFileW(base::Widen(data + "wizard\\w.exe").c_str());
-    DeleteFileW(base::Widen(data + "unattended\\u.exe").c_str());
+    for (const std::string& f : {data + "wizard\\w.exe", data + "unattended\\u.exe", temp + "Attach.cwv"})
+      DeleteFileW(base::Widen(f).c_str());
 
-    harness::Process silent = harness::Start(install + "Cwvpack.exe", "-s \"" + unattended + "\"");
-    std::this_thread::sleep_for(std::chrono::milliseconds(250 * round));
-    EXPECT_TRUE(Press(window, wizard.Pid(), ids::kNext, 3));
+    auto attach_appears = [&] { return harness::WaitUntil([&] { return FileThere(temp + "Attach.cwv"); }, 120s); };
+    harness::Process silent;
+    if (wizard_first) {
+      PostMessageW(Control(window, ids::kNext), BM_CLICK, 0, 0);
+      EXPECT_TRUE(attach_appears());
+      silent = harness::Start(install + "Cwvpack.exe", "-s \"" + unattended + "\"");
+      EXPECT_TRUE(Press(window, wizard.Pid(), 0, 3));
+    } else {
+      silent = harness::Start(install + "Cwvpack.exe", "-s \"" + unattended + "\"");
+      EXPECT_TRUE(attach_appears());
+      EXPECT_TRUE(Press(window, wizard.Pid(), ids::kNext, 3));
+    }
     const auto code = silent.Wait(120s);
     if (!code) {
       for (HWND b : harness::TopWindows("#32770", silent.Pid())) ADD_FAILURE() << harness::ReadMessageBox(b).text;

@@ -153,20 +153,32 @@ class Installation : public testing::Test {
     std::string cwd;
   };
 
-  // Starts Cwvpack.exe once for each entry, all at once, then watches them
-  // together as RunConverter watches one, with one script of answers for
-  // the boxes of all of them in the order they show.
+  // Starts Cwvpack.exe once for each entry, all at once (each is created
+  // suspended, then all are let go together), then watches them together as
+  // RunConverter watches one, with one script of answers for the boxes of
+  // all of them in the order they show.
   std::vector<ConverterRun> RunConverters(const std::vector<Launch>& starts, std::deque<int> answers = {},
                                           std::chrono::milliseconds timeout = 180s) {
     std::vector<ConverterRun> runs(starts.size());
     std::vector<harness::Process> processes;
-    for (const auto& s : starts) processes.push_back(harness::Start(install + "Cwvpack.exe", s.args, s.cwd));
-    for (const auto& p : processes) {
-      if (!p.Handle()) {
+    std::vector<HANDLE> threads;
+    for (const auto& s : starts) {
+      std::wstring cmd = L"\"" + base::Widen(install + "Cwvpack.exe") + L"\" " + base::Widen(s.args);
+      const std::wstring cwd = base::Widen(s.cwd);
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                          cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
         ADD_FAILURE() << "Cwvpack.exe did not start";
-        return runs;
+        break;
       }
+      processes.emplace_back(pi.hProcess, pi.dwProcessId);
+      threads.push_back(pi.hThread);
     }
+    for (HANDLE t : threads) ResumeThread(t);
+    for (HANDLE t : threads) CloseHandle(t);
+    if (processes.size() != starts.size()) return runs;
     const auto end = std::chrono::steady_clock::now() + timeout;
     size_t running = processes.size();
     while (running > 0 && std::chrono::steady_clock::now() < end) {
