@@ -372,6 +372,24 @@ TEST_F(Run, SilentRunRefusesABadStubAndAnOutputThatIsTheSettingsFile) {
   EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, player.size()), player);
 }
 
+TEST_F(Run, TheWizardRefusesANameThatIsTheSettingsFileAndStaysOnPage2) {
+  const std::string bytes = ReadFile(settings);
+  WalkTo(2);
+  c.view.executable_name = "demo.cwv";
+  c.run.GoNext();
+  EXPECT_EQ(c.boxes.shown, Lines{"warning: 作成する実行ファイル " + data +
+                                 "demo.cwv は、設定ファイルと同じファイルです。\r\n"
+                                 "設定ファイルを上書きしないよう、別の名前にして下さい。"});
+  EXPECT_EQ(c.run.CurrentStep, 2);
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "unlock"}));
+  EXPECT_EQ(ReadFile(settings), bytes);
+
+  // Another name builds.
+  c.view.executable_name = "demo.exe";
+  c.run.GoNext();
+  EXPECT_EQ(c.run.CurrentStep, 3);
+}
+
 TEST_F(Run, OnlyAnExactMinusSStartsTheSilentRun) {
   for (const Lines& args : {Lines{"Cwvpack.exe", "-S", settings}, Lines{"Cwvpack.exe", "/s", settings},
                             Lines{"Cwvpack.exe", "-s" + settings}, Lines{"Cwvpack.exe", settings, "-s"},
