@@ -8,9 +8,11 @@
 #include <system_error>
 
 #include "base/exception.h"
+#include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/conversion_run.h"
+#include "converter/pe_image.h"
 
 namespace converter {
 namespace {
@@ -125,23 +127,32 @@ class BurnAtExit {
 
 }  // namespace
 
+std::string PlayerStubPath(ConversionRun& run) {
+  return run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
+}
+
+std::string ExecutablePath(ConversionRun& run) { return run.SettingsFolder + run.View().ExecutableNameText(); }
+
 bool DecryptPlayerStub(ConversionRun& run) {
   stubcipher::TBlowfish& cipher = run.Blowfish1();
   cipher.SetKey(run.System().StubKeyPhrase());
   BurnAtExit burn(cipher);
-  const std::string stub = run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
+  const std::string stub = PlayerStubPath(run);
   if (!base::FileExists(stub)) return false;
   cipher.DecryptFile(stub, run.TempFolder + std::string(kPlayerFileName));
   return true;
 }
 
-bool BuildExecutable(ConversionRun& run) {
-  if (!DecryptPlayerStub(run)) return false;
+AssemblyResult AssembleExecutable(ConversionRun& run) {
+  const std::string target = ExecutablePath(run);
+  if (base::SameFile(target, run.SettingsPath)) return AssemblyResult::OutputIsSettings;
+
+  if (!DecryptPlayerStub(run)) return AssemblyResult::MissingFiles;
   const std::string player = run.TempFolder + std::string(kPlayerFileName);
   const std::string attach = run.TempFolder + std::string(kAttachFileName);
-  if (!base::FileExists(attach)) return false;
+  if (!base::FileExists(attach)) return AssemblyResult::MissingFiles;
+  if (!IsCompletePeImageFile(player)) return AssemblyResult::StubNotExecutable;
 
-  const std::string target = run.SettingsFolder + run.View().ExecutableNameText();
   // A name that leaves only a folder can never become the executable.
   if (target.empty() || IsPathSeparator(target.back()) || IsFolder(target)) throw base::EFCreateError(target);
 
@@ -160,9 +171,7 @@ bool BuildExecutable(ConversionRun& run) {
   std::filesystem::rename(base::PathFromUtf8(temporary.Path()), base::PathFromUtf8(target), ec);
   if (ec) throw base::EFCreateError(target);
   temporary.Release();
-
-  OfferCompanionFiles(run);
-  return true;
+  return AssemblyResult::Written;
 }
 
 void OfferCompanionFiles(ConversionRun& run) {

@@ -74,6 +74,8 @@ bool ConversionRun::FormCloseQuery() {
 void ConversionRun::FormClose() { system_.CloseAllHelp(HelpFile); }
 
 void ConversionRun::CleanUpTemporaryFiles() {
+  const auto lock = system_.AcquireLock(std::string(kConversionMutex));
+  if (!lock) return;
   RemoveIfPresent(TempFolder + std::string(kPlayerFileName));
   RemoveIfPresent(TempFolder + std::string(kAttachFileName));
 }
@@ -104,13 +106,37 @@ bool ConversionRun::EnterStep(int step) {
       view_.ShowPage(2);
       return true;
 
-    case 3:
-      WriteAttachFile(*this);
-      view_.SetProgress(33);
-      if (!BuildExecutable(*this)) {
-        boxes_.Warning(std::string(kBuildFailedWarning));
-        return false;
+    case 3: {
+      AssemblyResult result;
+      {
+        // The temporary files are this conversion's alone until the
+        // executable is complete. No box is shown while the lock is held,
+        // so no other converter waits for a user.
+        const auto lock = system_.AcquireLock(std::string(kConversionMutex));
+        if (!lock) {
+          boxes_.Warning(std::string(kLockWarning));
+          return false;
+        }
+        WriteAttachFile(*this);
+        view_.SetProgress(33);
+        result = AssembleExecutable(*this);
       }
+      switch (result) {
+        case AssemblyResult::Written:
+          break;
+        case AssemblyResult::MissingFiles:
+          boxes_.Warning(std::string(kBuildFailedWarning));
+          return false;
+        case AssemblyResult::StubNotExecutable:
+          boxes_.Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
+                         std::string(kBadStubWarningAfter));
+          return false;
+        case AssemblyResult::OutputIsSettings:
+          boxes_.Warning(std::string(kOutputIsSettingsWarningBefore) + ExecutablePath(*this) +
+                         std::string(kOutputIsSettingsWarningAfter));
+          return false;
+      }
+      OfferCompanionFiles(*this);
       system_.Pause(100);
       view_.SetTitle(std::string(kTitleStep3));
       view_.SetOutputPathText(SettingsFolder + view_.ExecutableNameText());
@@ -118,6 +144,7 @@ bool ConversionRun::EnterStep(int step) {
       view_.SetNextEnabled(false);
       view_.SetBackEnabled(false);
       return true;
+    }
 
     default:
       return false;

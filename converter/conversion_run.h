@@ -37,6 +37,15 @@ inline constexpr std::string_view kMissingFileWarning =
 inline constexpr std::string_view kFormatWarning =
     "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
+inline constexpr std::string_view kLockWarning =
+    "他の実行ファイルの作成が終わらないため、作成を始められません。\r\nしばらくしてから、もう一度やり直して下さい。";
+// Warnings that name a file: the parts before and after the path.
+inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
+inline constexpr std::string_view kBadStubWarningAfter =
+    " を復号しても実行ファイルになりません。\r\nキーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。";
+inline constexpr std::string_view kOutputIsSettingsWarningBefore = "作成する実行ファイル ";
+inline constexpr std::string_view kOutputIsSettingsWarningAfter =
+    " は、設定ファイルと同じファイルです。\r\n設定ファイルを上書きしないよう、別の名前にして下さい。";
 inline constexpr std::string_view kSilentTitle = "EXE生成中…";
 inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 
@@ -44,6 +53,11 @@ inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 inline constexpr std::string_view kProbedMutex = "WeavepackerMutex";
 inline constexpr std::string_view kHeldMutex = "WeavepackerProMutex";
 inline constexpr std::string_view kWindowClass = "TfrmCwvpack";
+// Held from writing "Attach.cwv" to the end of the assembly, and while the
+// temporary files are deleted: converters that share a temporary folder
+// take turns with "Player.dat" and "Attach.cwv". Neither of the two names
+// above: those tell whether a wizard runs, this one only who converts.
+inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex";
 
 // Where the options are stored (subkey "Form" of this key of the current
 // user) and the names of the seven values, in the order they are read and
@@ -63,6 +77,7 @@ class ConversionRun {
   std::string ProgramFolder;
   std::string HelpFile;
   std::string TempFolder;
+  std::string SettingsPath;  // the settings file as analysed
   std::string SettingsFolder;
   std::string StubFileCwv = "Cwvcom.dat";
   std::string StubFileCwvu = "Cwvcomu.dat";
@@ -82,8 +97,9 @@ class ConversionRun {
   bool FormCloseQuery();
   // Closes every help window of the program.
   void FormClose();
-  // Deletes "Player.dat" and "Attach.cwv" from the temporary folder;
-  // failures pass silently.
+  // Deletes "Player.dat" and "Attach.cwv" from the temporary folder, under
+  // the conversion lock so that no other converter's conversion loses them;
+  // without the lock, and on failures, silently nothing.
   void CleanUpTemporaryFiles();
 
   // --- The step machine. ---

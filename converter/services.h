@@ -4,6 +4,7 @@
 // single-instance probe. converter/win32/ implements them with the Win32 API;
 // the tests implement them in memory. All texts are UTF-8.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,13 @@ struct ScreenSize {
   int Height = 0;
 };
 
+// A lock shared by the processes of the user's session, held until this
+// object is destroyed.
+class ProcessLock {
+ public:
+  virtual ~ProcessLock() = default;
+};
+
 // Facts about the system and actions on it.
 class SystemServices {
  public:
@@ -71,6 +79,12 @@ class SystemServices {
   // The text that the taskbar shows for the program; also the caption of the
   // default error box.
   virtual void SetApplicationTitle(const std::string& title) = 0;
+  // Waits until no other process holds the lock of the name (a named
+  // mutex), then holds it until the result is destroyed. A lock whose holder
+  // ended without releasing it (a crashed converter) is taken over. Nothing
+  // when the lock cannot be had: the system refused it, or the wait went on
+  // far longer than any holder keeps it.
+  virtual std::unique_ptr<ProcessLock> AcquireLock(const std::string& name) = 0;
   // Asks the program to end with the exit code. It ends as soon as its
   // message loop runs; the wizard window then closes without its closing
   // handlers.

@@ -153,6 +153,7 @@ bool AnalyseSettingsFile(ConversionRun& run) {
     return false;
   }
   run.SettingsLines = ReadSettingsLines(path);
+  run.SettingsPath = path;
   run.SettingsFolder = FolderOf(path);
   run.FeatureFlags = ScanFeatures(run.SettingsLines);
   return true;

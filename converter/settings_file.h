@@ -113,7 +113,7 @@ void WriteSettingsLines(const std::string& path, const std::vector<std::string>&
 // --- The operations of a conversion run ----------------------------------------
 
 // Loads the file named by the wizard's settings path into SettingsLines,
-// sets SettingsFolder and the FeatureFlags. When the path names no file,
+// sets SettingsPath, SettingsFolder and the FeatureFlags. When the path names no file,
 // shows the missing-file warning, sets CurrentStep to 0 and returns false.
 // Raises base::EFOpenError when the file exists but cannot be opened; the
 // flags are cleared and SettingsLines is empty by then.

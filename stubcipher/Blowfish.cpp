@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/file_identity.h"
 #include "base/file_stream.h"
 
 namespace stubcipher {
@@ -178,6 +179,8 @@ void TBlowfish::DecryptBuffer(size_t count) {
 
 void TBlowfish::DecryptFile(const std::string& input, const std::string& output) {
   CheckReady();
+  // Creating the output would empty the input before a byte of it was read.
+  if (base::SameFile(input, output)) throw EFileError("Blowfish: Input and output are the same file");
 
   auto in = base::FileStream::TryOpenRead(input, base::Share::DenyWrite);
   if (!in) throw EFileError("Blowfish: Input file not found");

@@ -14,6 +14,12 @@ namespace {
 constexpr UINT kHelpDisplayToc = 0x0001;  // HH_DISPLAY_TOC
 constexpr UINT kHelpCloseAll = 0x0012;    // HH_CLOSE_ALL
 
+// A holder keeps the conversion lock for the file work of one conversion:
+// seconds at most, even for a large player on a slow disk. A wait this long
+// means a holder that hangs; the conversion then fails with its box instead
+// of freezing this one as well.
+constexpr DWORD kLockTimeout = 120000;
+
 }  // namespace
 
 HelpLibrary::HtmlHelpFunction HelpLibrary::Function(bool load) {
@@ -65,6 +71,24 @@ void WinSystemServices::CloseAllHelp(const std::string& help_file) { help_.Close
 
 void WinSystemServices::OpenFolder(const std::string& folder) {
   ShellExecuteW(main_window_(), L"open", base::Widen(folder).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+std::unique_ptr<converter::ProcessLock> AcquireNamedMutex(const std::string& name, DWORD timeout) {
+  UniqueHandle mutex(CreateMutexW(nullptr, FALSE, base::Widen(name).c_str()));
+  if (!mutex) return nullptr;
+  switch (WaitForSingleObject(mutex.Get(), timeout)) {
+    case WAIT_OBJECT_0:
+    // The owner ended while holding it, in the middle of a conversion: what
+    // it left in the temporary files is written anew by the next one.
+    case WAIT_ABANDONED:
+      return std::make_unique<HeldMutex>(std::move(mutex));
+    default:
+      return nullptr;
+  }
+}
+
+std::unique_ptr<converter::ProcessLock> WinSystemServices::AcquireLock(const std::string& name) {
+  return AcquireNamedMutex(name, kLockTimeout);
 }
 
 void WinSystemServices::SetApplicationTitle(const std::string& title) { app_.SetTitle(title); }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "converter/services.h"
@@ -28,6 +29,23 @@ class HelpLibrary {
   HtmlHelpFunction function_ = nullptr;
 };
 
+// A named mutex held by this thread; released and closed on destruction.
+class HeldMutex : public converter::ProcessLock {
+ public:
+  explicit HeldMutex(UniqueHandle mutex) : mutex_(std::move(mutex)) {}
+  ~HeldMutex() override { ReleaseMutex(mutex_.Get()); }
+  HeldMutex(const HeldMutex&) = delete;
+  HeldMutex& operator=(const HeldMutex&) = delete;
+
+ private:
+  UniqueHandle mutex_;
+};
+
+// Creates or opens the mutex of the name and waits for it at most timeout
+// milliseconds. A mutex whose owner ended without releasing it is taken
+// over. Nothing when it cannot be created or the wait fails or times out.
+std::unique_ptr<converter::ProcessLock> AcquireNamedMutex(const std::string& name, DWORD timeout);
+
 class WinSystemServices : public converter::SystemServices {
  public:
   // main_window gives the wizard window, the owner of what opens from it.
@@ -43,6 +61,7 @@ class WinSystemServices : public converter::SystemServices {
   void ShowHelpContents(const std::string& help_file) override;
   void CloseAllHelp(const std::string& help_file) override;
   void OpenFolder(const std::string& folder) override;
+  std::unique_ptr<converter::ProcessLock> AcquireLock(const std::string& name) override;
   void SetApplicationTitle(const std::string& title) override;
   void EndProgram(int exit_code) override;
 

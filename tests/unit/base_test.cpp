@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "base/exception.h"
+#include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
+#include "same_file_spellings.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -75,3 +77,33 @@ TEST(FileStream, SharingModesAreEnforced) {
   }
 }
 #endif
+
+TEST(SameFile, EverySpellingOfAFileIsThatFileAndNothingElseIs) {
+  TempDir dir;
+  const std::string file = dir.File("a long settings name.exe");
+  WriteFile(file, "bytes");
+  WriteFile(dir.File("copy.exe"), "bytes");
+  for (const std::string& other : SameFileSpellings(dir, "a long settings name.exe")) {
+    SCOPED_TRACE(other);
+    EXPECT_TRUE(base::SameFile(file, other));
+    EXPECT_TRUE(base::SameFile(other, file));
+  }
+  EXPECT_TRUE(base::SameFile(dir.Folder(), dir.File("sub") + "/.."));  // folders too
+  EXPECT_FALSE(base::SameFile(file, dir.File("copy.exe")));            // equal bytes, another file
+  EXPECT_FALSE(base::SameFile(file, dir.File("missing.exe")));
+  EXPECT_FALSE(base::SameFile(dir.File("missing.exe"), dir.File("missing.exe")));
+  EXPECT_FALSE(base::SameFile(file, ""));
+
+  // Through the current folder.
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(base::PathFromUtf8(dir.Folder()));
+  const bool relative = base::SameFile("a long settings name.exe", file);
+  std::filesystem::current_path(saved);
+  EXPECT_TRUE(relative);
+
+#ifdef _WIN32
+  // A file held open without any sharing is still asked without a conflict.
+  auto held = base::FileStream::OpenRead(file, base::Share::DenyAll);
+  EXPECT_TRUE(base::SameFile(file, dir.File("A LONG SETTINGS NAME.EXE")));
+#endif
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "same_file_spellings.h"
 #include "test_support.h"
 #include "tools/stub_tool.h"
 
@@ -218,6 +219,26 @@ TEST_F(BlowfishFile, RefusedInputsCreateNoOutput) {
     EXPECT_FALSE(Exists(out));
     EXPECT_TRUE(bf.KeySet());
   }
+}
+
+TEST_F(BlowfishFile, AnOutputThatIsTheInputIsRefusedBeforeItIsOpened) {
+  Pack("player");
+  const std::string packed = ReadFile(stub);
+  bf.SetKey(key);
+  std::vector<std::string> outputs = SameFileSpellings(dir, "stub.dat");
+  outputs.push_back(stub);
+  for (const std::string& output : outputs) {
+    SCOPED_TRACE(output);
+    try {
+      bf.DecryptFile(stub, output);
+      ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+      EXPECT_STREQ(e.what(), "Blowfish: Input and output are the same file");
+    }
+    EXPECT_EQ(ReadFile(stub), packed);
+  }
+  bf.DecryptFile(stub, out);
+  EXPECT_EQ(ReadFile(out), "player");
 }
 
 TEST_F(BlowfishFile, AnExistingOutputIsReplacedNotAppendedTo) {

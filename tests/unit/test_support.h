@@ -57,4 +57,38 @@ inline std::string PatternBytes(size_t n, uint32_t seed = 1) {
   return s;
 }
 
+// A complete Windows executable image of exactly size bytes (at least
+// 0x1000): the DOS header pointing at the PE signature at 0x80, a section
+// table of three sections with raw data that end where the file ends, and a
+// fourth without raw data. Everything else is pattern bytes.
+inline std::string PeImage(size_t size, uint32_t seed = 1) {
+  std::string b = PatternBytes(size, seed);
+  auto put16 = [&](size_t at, uint32_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  const size_t pe = 0x80, optional_size = 0xE0, table = pe + 24 + optional_size;
+  b[0] = 'M', b[1] = 'Z';
+  put32(0x3C, pe);
+  b.replace(pe, 4, std::string("PE\0\0", 4));
+  put16(pe + 4, 0x14C);  // i386
+  put16(pe + 6, 4);      // sections
+  put16(pe + 20, optional_size);
+  const uint32_t data_start = 0x400;
+  const uint32_t part = static_cast<uint32_t>((size - data_start) / 3);
+  const uint32_t raw[4][2] = {{data_start, part},
+                              {data_start + part, part},
+                              {0xFFFFFF00u, 0},  // no raw data: where it points does not matter
+                              {data_start + 2 * part, static_cast<uint32_t>(size) - data_start - 2 * part}};
+  for (size_t i = 0; i < 4; ++i) {
+    put32(table + 40 * i + 16, raw[i][1]);  // SizeOfRawData
+    put32(table + 40 * i + 20, raw[i][0]);  // PointerToRawData
+  }
+  return b;
+}
+
 }  // namespace testing_support

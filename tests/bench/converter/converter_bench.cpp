@@ -1,6 +1,6 @@
-// A conversion with a 4 MB player stub: BuildExecutable (decipher the stub
-// into "Player.dat", stream it and "Attach.cwv" into a temporary file beside
-// the target, put that in place) against the floor of the same work done
+// A conversion with a 4 MB player stub: the assembly (AssembleExecutable:
+// decipher the stub into "Player.dat", check its headers, stream it and
+// "Attach.cwv" into a temporary file beside the target, put that in place) against the floor of the same work done
 // plainly: deciphering with the same cipher, then copying the same bytes
 // with stdio. Prints the ratio of the medians; the goal is 1.15 at most.
 
@@ -28,7 +28,7 @@ struct Setup {
   std::string program = dir.File("");
   Setup() {
     testing_support::WriteFile(dir.File("Cwvcom.dat"),
-                               tools::PackStub(testing_support::PatternBytes(kStubBytes, 3), kKey));
+                               tools::PackStub(testing_support::PeImage(kStubBytes, 3), kKey));
     testing_support::WriteFile(dir.File("Attach.cwv"), fixtures::Bytes(fixtures::Lines()));
   }
 };
@@ -44,7 +44,8 @@ void BM_BuildExecutable(benchmark::State& state) {
   c.run.SettingsFolder = s.dir.Folder();
   c.view.executable_name = "demo.exe";
   for (auto _ : state) {
-    if (!converter::BuildExecutable(c.run)) state.SkipWithError("no executable");
+    if (converter::AssembleExecutable(c.run) != converter::AssemblyResult::Written)
+      state.SkipWithError("no executable");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStubBytes);
 }

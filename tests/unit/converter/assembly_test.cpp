@@ -11,6 +11,7 @@
 
 #include "base/exception.h"
 #include "base/file_stream.h"
+#include "stubcipher/Blowfish.h"
 #include "fakes.h"
 #include "settings_fixtures.h"
 #include "test_support.h"
@@ -18,6 +19,7 @@
 
 using namespace testing_support;
 using Lines = std::vector<std::string>;
+using Result = converter::AssemblyResult;
 
 namespace {
 
@@ -30,8 +32,8 @@ class Assembly : public testing::Test {
   std::string temp = Sub("temp");
   std::string data = Sub("data");
   // Players that span several copy chunks and a partial one.
-  std::string player = PatternBytes(2 * converter::kCopyChunk + 1234, 7);
-  std::string uac_player = PatternBytes(5000, 8);
+  std::string player = PeImage(2 * converter::kCopyChunk + 1234, 7);
+  std::string uac_player = PeImage(5000, 8);
   std::string attach = fixtures::Bytes(fixtures::Lines());
   fakes::Converter c{program, temp};
 
@@ -79,11 +81,11 @@ TEST_F(Assembly, TheStubFollowsTheSettingsFileExtensionAndTheKeyIsBurned) {
 TEST_F(Assembly, TheExecutableIsThePlayerFollowedByTheSettingsByteForByte) {
   // An earlier, larger file at the target is replaced whole.
   WriteFile(data + "demo.exe", std::string(player.size() + attach.size() + 999, 'x'));
-  ASSERT_TRUE(converter::BuildExecutable(c.run));
+  ASSERT_EQ(converter::AssembleExecutable(c.run), Result::Written);
   EXPECT_EQ(ReadFile(data + "demo.exe"), player + attach);
   EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 66", "progress 100"}));
   EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));  // no temporary file left
-  EXPECT_TRUE(c.boxes.shown.empty());             // no feature, no offer
+  EXPECT_TRUE(c.boxes.shown.empty());
 }
 
 TEST_F(Assembly, WithoutStubOrSettingsNothingIsWritten) {
@@ -92,12 +94,12 @@ TEST_F(Assembly, WithoutStubOrSettingsNothingIsWritten) {
 
   c.run.IsUacSettings = true;
   std::filesystem::remove(base::PathFromUtf8(program + "Cwvcomu.dat"));
-  EXPECT_FALSE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(converter::AssembleExecutable(c.run), Result::MissingFiles);
   EXPECT_EQ(ReadFile(temp + "Player.dat"), "earlier player");  // not touched
 
   c.run.IsUacSettings = false;
   std::filesystem::remove(base::PathFromUtf8(temp + "Attach.cwv"));
-  EXPECT_FALSE(converter::BuildExecutable(c.run));
+  EXPECT_EQ(converter::AssembleExecutable(c.run), Result::MissingFiles);
   EXPECT_EQ(ReadFile(temp + "Player.dat"), player);  // deciphered before "Attach.cwv" was looked for
 
   EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
@@ -124,7 +126,7 @@ TEST_F(Assembly, AnExecutableThatCannotBeWrittenRaisesTheCreationErrorNamingIt) 
     c.run.SettingsFolder = k.settings_folder;
     c.view.executable_name = k.name;
     try {
-      converter::BuildExecutable(c.run);
+      converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFCreateError& e) {
       EXPECT_EQ(e.Message(), "ファイル " + k.named + " を作成できません");
@@ -137,12 +139,91 @@ TEST_F(Assembly, AnExecutableThatCannotBeWrittenRaisesTheCreationErrorNamingIt) 
 TEST_F(Assembly, AStubThatCannotBeDecipheredRaisesTheCipherError) {
   c.run.TempFolder = root.File("no-temp") + "/";
   try {
-    converter::BuildExecutable(c.run);
+    converter::AssembleExecutable(c.run);
     FAIL() << "no error";
   } catch (const stubcipher::EFileError& e) {
     EXPECT_EQ(e.Message(), "Blowfish: Could not open output file");
   }
   EXPECT_TRUE(FilesIn(data).empty());
+}
+
+TEST_F(Assembly, AStubThatDeciphersToNoCompleteExecutableWritesNothing) {
+  const std::string stub = tools::PackStub(player, "Tandem Quills");
+  // Cut at a chunk boundary, so that the final chunk holds any pad the
+  // noise of its last block asks for.
+  const std::string cut = stub.substr(0, 2 * stubcipher::TBlowfish::kChunkSize);
+  struct Case {
+    const char* name;
+    std::string stub;
+    std::string key_phrase;
+  };
+  const Case cases[] = {
+      {"a typo in the key phrase", stub, "Tandem Quils"},
+      {"enciphered under another key", tools::PackStub(player, "Another Phrase"), "Tandem Quills"},
+      {"cut short at a block boundary", cut, "Tandem Quills"},
+  };
+  WriteFile(data + "demo.exe", "earlier executable");
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriteFile(program + "Cwvcom.dat", k.stub);
+    c.system.key_phrase = k.key_phrase;
+    EXPECT_EQ(converter::AssembleExecutable(c.run), Result::StubNotExecutable);
+    EXPECT_NE(ReadFile(temp + "Player.dat").size(), 0u);  // it was deciphered
+  }
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+  EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));
+  EXPECT_TRUE(c.view.log.empty());
+  EXPECT_EQ(converter::PlayerStubPath(c.run), program + "Cwvcom.dat");
+}
+
+TEST_F(Assembly, AnExecutableThatWouldBeTheSettingsFileIsRefusedBeforeAnythingIsWritten) {
+  // The settings file as it was analysed, and the name of the executable
+  // spelt in ways that all reach it.
+  const std::string settings_bytes = fixtures::Bytes(fixtures::Lines());
+  WriteFile(data + "x.exe", settings_bytes);
+  c.run.SettingsPath = data + "x.exe";
+  std::filesystem::create_directory(base::PathFromUtf8(data + "sub"));
+  struct Case {
+    std::string folder;
+    std::string name;
+  };
+  std::vector<Case> cases = {
+      {data, "x.exe"},
+      {data + "sub/../", "x.exe"},
+      {data + ".//", "x.exe"},
+      {data + "sub/", "../x.exe"},
+  };
+#ifdef _WIN32
+  cases.push_back({data, "X.EXE"});
+  std::string back = data, forward = data;
+  for (char& ch : back)
+    if (ch == '/') ch = '\\';
+  for (char& ch : forward)
+    if (ch == '\\') ch = '/';
+  cases.push_back({back, "x.exe"});
+  cases.push_back({forward, "x.exe"});
+#else
+  std::filesystem::create_hard_link(base::PathFromUtf8(data + "x.exe"), base::PathFromUtf8(data + "linked.exe"));
+  std::filesystem::create_symlink(base::PathFromUtf8(data + "x.exe"), base::PathFromUtf8(data + "sub/x.exe"));
+  cases.push_back({data, "linked.exe"});
+  cases.push_back({data + "sub/", "x.exe"});
+#endif
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.folder + k.name);
+    c.run.SettingsFolder = k.folder;
+    c.view.executable_name = k.name;
+    EXPECT_EQ(converter::AssembleExecutable(c.run), Result::OutputIsSettings);
+    EXPECT_EQ(ReadFile(data + "x.exe"), settings_bytes);
+  }
+  EXPECT_FALSE(Exists(temp + "Player.dat"));  // refused before the stub was deciphered
+  EXPECT_TRUE(c.view.log.empty());
+
+  // Another file of the same name elsewhere is no reason to refuse.
+  c.run.SettingsFolder = Sub("other");
+  WriteFile(c.run.SettingsFolder + "x.exe", "earlier executable");
+  c.view.executable_name = "x.exe";
+  EXPECT_EQ(converter::AssembleExecutable(c.run), Result::Written);
+  EXPECT_EQ(ReadFile(data + "x.exe"), settings_bytes);
 }
 
 #ifdef _WIN32
@@ -153,7 +234,7 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
   {
     auto held = base::FileStream::OpenRead(temp + "Attach.cwv", base::Share::DenyNone);
     try {
-      converter::BuildExecutable(c.run);
+      converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFOpenError& e) {
       EXPECT_EQ(e.Message(), "ファイル " + temp + "Attach.cwv は開けません");
@@ -163,7 +244,7 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
   {
     auto running = base::FileStream::OpenRead(data + "demo.exe", base::Share::DenyWrite);
     try {
-      converter::BuildExecutable(c.run);
+      converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFCreateError& e) {
       EXPECT_EQ(e.Message(), "ファイル " + data + "demo.exe を作成できません");
@@ -186,7 +267,7 @@ TEST_F(Assembly, AFullDiskRaisesTheWriteErrorAndLeavesTheEarlierExecutable) {
   auto saved_handler = std::signal(SIGXFSZ, SIG_IGN);
   setrlimit(RLIMIT_FSIZE, &small);
   try {
-    converter::BuildExecutable(c.run);
+    converter::AssembleExecutable(c.run);
     ADD_FAILURE() << "no error";
   } catch (const base::EWriteError& e) {
     EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー");
@@ -234,7 +315,8 @@ TEST_F(Assembly, CompanionOffersComeInOrderAndOnlyYesCopies) {
   c.view.executable_name = "デモ.exe";
   c.boxes.answers = {true, false, true, true};  // Notepop, Pwrnap, Webjump, image finder
 
-  ASSERT_TRUE(converter::BuildExecutable(c.run));
+  ASSERT_EQ(converter::AssembleExecutable(c.run), Result::Written);
+  converter::OfferCompanionFiles(c.run);
   EXPECT_EQ(c.boxes.shown, (Lines{"confirm: " + kNotepopText, "confirm: " + kPwrnapText, "confirm: " + kWebjumpText,
                                   "information: " + kLinkageText, "confirm: " + kImageFinderText}));
   Lines tried;
@@ -247,10 +329,10 @@ TEST_F(Assembly, CompanionOffersComeInOrderAndOnlyYesCopies) {
   EXPECT_EQ(ReadFile(data + "Webjump.exe"), "new Webjump.exe");
 }
 
-TEST_F(Assembly, AnsweringNoCopiesNothingAndTheBuildStillSucceeds) {
+TEST_F(Assembly, AnsweringNoCopiesNothing) {
   c.run.FeatureFlags = {true, true, true, false, true};
   c.boxes.answers = {false, false, false, false};
-  ASSERT_TRUE(converter::BuildExecutable(c.run));
+  converter::OfferCompanionFiles(c.run);
   EXPECT_EQ(c.boxes.shown.size(), 4u);
   EXPECT_TRUE(c.system.copies.empty());
 

@@ -35,7 +35,7 @@ class Run : public testing::Test {
   std::string temp = Sub("temp");
   std::string data = Sub("data");
   std::string settings = data + "demo.cwv";
-  std::string player = "MZ sample player";
+  std::string player = PeImage(6000, 3);
   fakes::Converter c{program, temp};
 
   Run() {
@@ -76,8 +76,10 @@ TEST_F(Run, TheWizardWalksThroughItsFourSteps) {
 
   c.run.GoNext();
   EXPECT_EQ(c.run.CurrentStep, 3);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 33", "progress 66", "progress 100", kStep3, "output " + data + "demo.exe",
-                                     "page 3", "next off", "back off"}));
+  // The conversion lock spans the temporary files' use, and nothing else.
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "progress 66", "progress 100", "unlock", kStep3,
+                                     "output " + data + "demo.exe", "page 3", "next off", "back off"}));
+  EXPECT_EQ(c.system.lock_names, Lines{"WeavepackerConversionMutex"});
   EXPECT_EQ(c.system.pauses, std::vector<int>{100});
   EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, player.size()), player);
 
@@ -132,7 +134,7 @@ TEST_F(Run, FailingStepsWarnAndStayWhereTheyWere) {
   c.run.GoNext();
   EXPECT_EQ(c.boxes.shown, (Lines{kBuildFailed}));
   EXPECT_EQ(c.run.CurrentStep, 2);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 33"}));
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "unlock"}));
   EXPECT_TRUE(c.view.next_enabled);
   std::filesystem::rename(base::PathFromUtf8(program + "kept"), base::PathFromUtf8(program + "Cwvcom.dat"));
   c.run.GoNext();
@@ -161,7 +163,7 @@ TEST_F(Run, AnErrorInsideAStepPassesToTheCallerAndTheStepStays) {
   std::filesystem::create_directory(base::PathFromUtf8(data + "demo.exe"));
   EXPECT_THROW(c.run.GoNext(), base::EFCreateError);
   EXPECT_EQ(c.run.CurrentStep, 2);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 33"}));
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "unlock"}));
 
   // The window's handlers show such errors in the default error box.
   EXPECT_FALSE(converter::ShowErrors(c.boxes, [&] { c.run.GoNext(); }));
@@ -296,6 +298,96 @@ TEST_F(Run, SilentRunThatWritesNothingEndsWithCode1AfterOneBox) {
   EXPECT_EQ(f.boxes.shown, Lines{kBuildFailed});
   EXPECT_EQ(f.system.exit_code, 1);
   EXPECT_FALSE(Exists(data + "demo.exe"));
+}
+
+TEST_F(Run, WithoutTheConversionLockNothingIsWrittenAndTheRunFails) {
+  WriteFile(data + "demo.exe", "earlier executable");
+  WalkTo(2);
+  c.system.refuse_lock = true;
+  c.run.GoNext();
+  EXPECT_EQ(c.boxes.shown, Lines{"warning: " + std::string(converter::kLockWarning)});
+  EXPECT_EQ(c.run.CurrentStep, 2);
+  EXPECT_TRUE(c.view.TakeLog().empty());
+  EXPECT_FALSE(Exists(temp + "Attach.cwv"));
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+
+  // Closing without the lock leaves the temporary files to their user.
+  WriteFile(temp + "Attach.cwv", "another converter's");
+  EXPECT_TRUE(c.run.FormCloseQuery());
+  EXPECT_EQ(ReadFile(temp + "Attach.cwv"), "another converter's");
+
+  fakes::Converter f{program, temp};
+  f.system.refuse_lock = true;
+  f.run.FormCreate({"Cwvpack.exe", "-s", settings});
+  EXPECT_EQ(f.boxes.shown, Lines{"warning: " + std::string(converter::kLockWarning)});
+  EXPECT_EQ(f.system.exit_code, 1);
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+}
+
+TEST_F(Run, SilentRunRefusesABadStubAndAnOutputThatIsTheSettingsFile) {
+  const std::string stub = ReadFile(program + "Cwvcom.dat");
+  const std::string bad_stub_box = "warning: プレイヤーファイル " + program +
+                                   "Cwvcom.dat を復号しても実行ファイルになりません。\r\n"
+                                   "キーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。";
+  WriteFile(data + "demo.exe", "earlier executable");
+  {
+    fakes::Converter f{program, temp};
+    f.system.key_phrase = "Tandem Quils";
+    f.run.FormCreate({"Cwvpack.exe", "-s", settings});
+    EXPECT_EQ(f.boxes.shown, Lines{bad_stub_box});
+    EXPECT_EQ(f.system.exit_code, 1);
+  }
+  {
+    WriteFile(program + "Cwvcom.dat", stub.substr(0, 4096));
+    fakes::Converter f{program, temp};
+    f.run.FormCreate({"Cwvpack.exe", "-s", settings});
+    EXPECT_EQ(f.boxes.shown, Lines{bad_stub_box});
+    EXPECT_EQ(f.system.exit_code, 1);
+    WriteFile(program + "Cwvcom.dat", stub);
+  }
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+
+  // A settings file named like the executable it would become, reached
+  // directly and through the current folder.
+  const std::string bytes = fixtures::Bytes(fixtures::Lines());
+  WriteFile(data + "x.exe", bytes);
+  const auto saved = std::filesystem::current_path();
+  std::filesystem::current_path(base::PathFromUtf8(data));
+  for (const std::string& path : {data + "x.exe", std::string("x.exe"), std::string("./x.exe")}) {
+    SCOPED_TRACE(path);
+    fakes::Converter f{program, temp};
+    f.run.FormCreate({"Cwvpack.exe", "-s", path});
+    EXPECT_EQ(f.boxes.shown, Lines{"warning: 作成する実行ファイル " + converter::FolderOf(path) +
+                                   "x.exe は、設定ファイルと同じファイルです。\r\n"
+                                   "設定ファイルを上書きしないよう、別の名前にして下さい。"});
+    EXPECT_EQ(f.system.exit_code, 1);
+    EXPECT_EQ(ReadFile(data + "x.exe"), bytes);
+  }
+  // A relative path that is not the output converts beside itself.
+  fakes::Converter f{program, temp};
+  f.run.FormCreate({"Cwvpack.exe", "-s", "demo.cwv"});
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(f.system.exit_code, 0);
+  EXPECT_TRUE(f.boxes.shown.empty());
+  EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, player.size()), player);
+}
+
+TEST_F(Run, TheWizardRefusesANameThatIsTheSettingsFileAndStaysOnPage2) {
+  const std::string bytes = ReadFile(settings);
+  WalkTo(2);
+  c.view.executable_name = "demo.cwv";
+  c.run.GoNext();
+  EXPECT_EQ(c.boxes.shown, Lines{"warning: 作成する実行ファイル " + data +
+                                 "demo.cwv は、設定ファイルと同じファイルです。\r\n"
+                                 "設定ファイルを上書きしないよう、別の名前にして下さい。"});
+  EXPECT_EQ(c.run.CurrentStep, 2);
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "unlock"}));
+  EXPECT_EQ(ReadFile(settings), bytes);
+
+  // Another name builds.
+  c.view.executable_name = "demo.exe";
+  c.run.GoNext();
+  EXPECT_EQ(c.run.CurrentStep, 3);
 }
 
 TEST_F(Run, OnlyAnExactMinusSStartsTheSilentRun) {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,16 +96,19 @@ class RecordingView : public converter::WizardView {
 };
 
 // Answers confirmations from a script (true for Yes) and records every box
-// as "kind: text". A confirmation beyond the script fails the test.
+// as "kind: text". A confirmation beyond the script fails the test, and so
+// does a box shown while the flag that lock_held points to is set: a user
+// reading a box must never keep other converters waiting.
 class ScriptedBoxes : public converter::MessageBoxes {
  public:
   std::deque<bool> answers;
   std::vector<std::string> shown;
+  const bool* lock_held = nullptr;
 
-  void Warning(const std::string& text) override { shown.push_back("warning: " + text); }
-  void Information(const std::string& text) override { shown.push_back("information: " + text); }
+  void Warning(const std::string& text) override { Record("warning: " + text); }
+  void Information(const std::string& text) override { Record("information: " + text); }
   bool Confirm(const std::string& text) override {
-    shown.push_back("confirm: " + text);
+    Record("confirm: " + text);
     if (answers.empty()) {
       ADD_FAILURE() << "unexpected confirmation: " << text;
       return false;
@@ -113,7 +117,13 @@ class ScriptedBoxes : public converter::MessageBoxes {
     answers.pop_front();
     return a;
   }
-  void ShowError(const std::string& text) override { shown.push_back("error: " + text); }
+  void ShowError(const std::string& text) override { Record("error: " + text); }
+
+ private:
+  void Record(const std::string& box) {
+    if (lock_held && *lock_held) ADD_FAILURE() << "a box while the conversion lock is held: " << box;
+    shown.push_back(box);
+  }
 };
 
 class MapOptionStore : public converter::OptionStore {
@@ -166,6 +176,35 @@ class FakeSystem : public converter::SystemServices {
   void OpenFolder(const std::string&) override {}
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
   void EndProgram(int code) override { exit_code = code; }
+
+  // The lock: "lock" and "unlock" go into events (when set) where they
+  // happen; refuse_lock makes it unobtainable.
+  std::vector<std::string>* events = nullptr;
+  std::vector<std::string> lock_names;  // asked for, in order
+  bool refuse_lock = false;
+  bool lock_held = false;
+
+  std::unique_ptr<converter::ProcessLock> AcquireLock(const std::string& name) override {
+    lock_names.push_back(name);
+    if (refuse_lock) return nullptr;
+    EXPECT_FALSE(lock_held) << "the lock is taken twice";
+    lock_held = true;
+    if (events) events->push_back("lock");
+    return std::make_unique<Lock>(*this);
+  }
+
+ private:
+  class Lock : public converter::ProcessLock {
+   public:
+    explicit Lock(FakeSystem& system) : system_(system) {}
+    ~Lock() override {
+      system_.lock_held = false;
+      if (system_.events) system_.events->push_back("unlock");
+    }
+
+   private:
+    FakeSystem& system_;
+  };
 };
 
 // A conversion run with all its fakes.
@@ -183,6 +222,8 @@ struct Converter {
     run.ProgramFolder = program_folder;
     run.HelpFile = program_folder + "CWVPACK.chm";
     run.TempFolder = temp_folder;
+    system.events = &view.log;
+    boxes.lock_held = &system.lock_held;
   }
 };
 

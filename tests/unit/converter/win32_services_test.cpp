@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "base/utf.h"
 #include "converter/win32/registry_options.h"
 #include "converter/win32/system_services.h"
@@ -88,4 +90,31 @@ TEST(WinSystemServices, TemporaryFolderAndCopiesThatNeverOverwrite) {
   EXPECT_EQ(ReadFile(dir.File("b.exe")), "old");
   EXPECT_EQ(ReadFile(dir.File("a.exe")), "new");
   EXPECT_FALSE(Exists(dir.File("d.exe")));
+}
+
+TEST(WinSystemServices, TheNamedLockIsExclusiveAcrossThreadsAndAnAbandonedOneIsTakenOver) {
+  const std::string name = "CwvpackTestLock" + std::to_string(GetCurrentProcessId());
+  // Another thread, as another process would: a mutex is its owner's
+  // again and again.
+  auto elsewhere = [&](DWORD timeout) {
+    bool got = false;
+    std::thread([&] { got = win32::AcquireNamedMutex(name, timeout) != nullptr; }).join();
+    return got;
+  };
+  {
+    auto lock = win32::AcquireNamedMutex(name, 0);
+    ASSERT_TRUE(lock);
+    EXPECT_FALSE(elsewhere(200));
+  }
+  EXPECT_TRUE(elsewhere(0));
+
+  // A holder that ends without releasing it (its handle is left open, as a
+  // crashed process's is until the system closes it).
+  std::thread([&] { (void)win32::AcquireNamedMutex(name, 0).release(); }).join();
+  EXPECT_TRUE(win32::AcquireNamedMutex(name, 0));
+
+  // A name that some other kind of object has: no lock, no wait.
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, base::Widen(name + "Event").c_str());
+  EXPECT_FALSE(win32::AcquireNamedMutex(name + "Event", 0));
+  CloseHandle(event);
 }

@@ -140,33 +140,69 @@ class Installation : public testing::Test {
 
   // Runs Cwvpack.exe from the installation with the command-line tail,
   // answering each box with the next button of the script (IDOK when it is
-  // exhausted), and records the boxes until the program ends.
+  // exhausted), and records the boxes until the program ends. cwd is its
+  // current folder (this program's when empty).
   ConverterRun RunConverter(const std::string& args, std::deque<int> answers = {},
-                            std::chrono::milliseconds timeout = 180s) {
-    ConverterRun run;
-    harness::Process p = harness::Start(install + "Cwvpack.exe", args);
-    if (!p.Handle()) {
-      ADD_FAILURE() << "Cwvpack.exe did not start";
-      return run;
-    }
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-      if (auto code = p.Wait(50ms)) {
-        run.exit_code = code;
+                            std::chrono::milliseconds timeout = 180s, const std::string& cwd = {}) {
+    return RunConverters({{args, cwd}}, std::move(answers), timeout).front();
+  }
+
+  // A start of Cwvpack.exe: the command-line tail and the current folder.
+  struct Launch {
+    std::string args;
+    std::string cwd;
+  };
+
+  // Starts Cwvpack.exe once for each entry, all at once (each is created
+  // suspended, then all are let go together), then watches them together as
+  // RunConverter watches one, with one script of answers for the boxes of
+  // all of them in the order they show.
+  std::vector<ConverterRun> RunConverters(const std::vector<Launch>& starts, std::deque<int> answers = {},
+                                          std::chrono::milliseconds timeout = 180s) {
+    std::vector<ConverterRun> runs(starts.size());
+    std::vector<harness::Process> processes;
+    std::vector<HANDLE> threads;
+    for (const auto& s : starts) {
+      std::wstring cmd = L"\"" + base::Widen(install + "Cwvpack.exe") + L"\" " + base::Widen(s.args);
+      const std::wstring cwd = base::Widen(s.cwd);
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                          cwd.empty() ? nullptr : cwd.c_str(), &si, &pi)) {
+        ADD_FAILURE() << "Cwvpack.exe did not start";
         break;
       }
-      auto boxes = harness::TopWindows("#32770", p.Pid());
-      if (boxes.empty() || !IsWindowVisible(boxes.front())) continue;
-      // Shown; give it a moment to finish activating, then read it.
-      std::this_thread::sleep_for(300ms);
-      SeenBox seen = Read(boxes.front());
-      seen.answered = answers.empty() ? IDOK : answers.front();
-      if (!answers.empty()) answers.pop_front();
-      harness::PressButton(boxes.front(), seen.answered);
-      harness::WaitUntil([&] { return !IsWindow(boxes.front()); }, 20s);
-      run.boxes.push_back(seen);
+      processes.emplace_back(pi.hProcess, pi.dwProcessId);
+      threads.push_back(pi.hThread);
     }
-    return run;
+    for (HANDLE t : threads) ResumeThread(t);
+    for (HANDLE t : threads) CloseHandle(t);
+    if (processes.size() != starts.size()) return runs;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    size_t running = processes.size();
+    while (running > 0 && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+      for (size_t i = 0; i < processes.size(); ++i) {
+        if (runs[i].exit_code) continue;
+        if (auto code = processes[i].Wait(0ms)) {
+          runs[i].exit_code = code;
+          --running;
+          continue;
+        }
+        auto boxes = harness::TopWindows("#32770", processes[i].Pid());
+        if (boxes.empty() || !IsWindowVisible(boxes.front())) continue;
+        // Shown; give it a moment to finish activating, then read it.
+        std::this_thread::sleep_for(300ms);
+        SeenBox seen = Read(boxes.front());
+        seen.answered = answers.empty() ? IDOK : answers.front();
+        if (!answers.empty()) answers.pop_front();
+        harness::PressButton(boxes.front(), seen.answered);
+        harness::WaitUntil([&] { return !IsWindow(boxes.front()); }, 20s);
+        runs[i].boxes.push_back(seen);
+      }
+    }
+    return runs;
   }
 
   static SeenBox Read(HWND box) {

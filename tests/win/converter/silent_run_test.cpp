@@ -130,3 +130,22 @@ TEST_F(SilentRun, OffersTheCompanionFilesInJapaneseAndCopiesOnlyOnYes) {
   EXPECT_EQ(ReadBytes(data + "highgui200.dll"), "shipped highgui200.dll");
   EXPECT_FALSE(FileThere(data + "cv100.dll"));  // missing in the installation: passed over
 }
+
+TEST_F(SilentRun, ARelativePathConvertsBesideTheSettingsFileInTheCurrentFolder) {
+  const std::string source = ReadBytes(ExampleFile("demo.cwv"));
+  MakeFolder(data + "sub");
+  WriteBytes(data + "sub\\macro.cwv", source);
+  std::string attach = source;
+  attach[0] = '1';  // nothing stored: exit on the control key
+  for (const std::string& relative : {std::string("sub\\macro.cwv"), std::string("./sub/macro.cwv")}) {
+    SCOPED_TRACE(relative);
+    DeleteFileW(base::Widen(data + "sub\\macro.exe").c_str());
+    ConverterRun run = RunConverter("-s " + relative, {}, 180s, data);
+    ASSERT_EQ(run.exit_code, 0u);
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_TRUE(ReadBytes(data + "sub\\macro.exe") == Deciphered("Cwvcom.dat") + attach);
+  }
+  Printed printed = RunConsole(data + "sub\\macro.exe");
+  EXPECT_EQ(printed.exit_code, 0u);
+  EXPECT_EQ(printed.out.substr(0, printed.out.find('\n')), "Weavepacker sample player (standard)");
+}
