@@ -94,7 +94,7 @@ std::string RangeText(const SearchOutcome& o) {
     case 4:
     case 5: {
       const int32_t t = o.Job.ThresholdOffset;
-      return "T ≤ " + std::to_string(o.Match.Score) + " で見つかります（今の T = " + std::to_string(t) + "：" +
+      return "T が " + std::to_string(o.Match.Score) + " 以下なら見つかります（今の T = " + std::to_string(t) + "：" +
              (o.Match.Outputs.Found ? "見つかりました" : "見つかりません") + "）";
     }
     case 6: return "T に関係なく見つかります（方式 3 にはしきい値がありません）";

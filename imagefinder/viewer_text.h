@@ -25,7 +25,7 @@ std::string MethodName(int choice);
 std::string ValuesText(const SearchOutcome& o);
 
 // In words, the offsets T for which this search counts as found, and what
-// the current T gives: for methods 1 and 2 "T ≤ Score"; method 3 found for
+// the current T gives: for methods 1 and 2 T at most the Score; method 3 found for
 // every T; rules 1 to 3 never, naming the rule. When an image failed to load
 // or the images cannot be matched, what went wrong instead, beginning with
 // "画像を読み込めません" and naming the file for a failed load.

@@ -76,11 +76,11 @@ TEST_F(ViewerFiles, TheResultLineIsTheFindersAndTheWordsSayWhatDecided) {
     int32_t t;
     const char* range;  // the start of the range words
   } cases[] = {
-      {"button.png", "screen.png", 1, 0, "T ≤ 20 で見つかります（今の T = 0：見つかりました）"},
-      {"button.png", "screen.png", 2, 20, "T ≤ 20 で見つかります（今の T = 20：見つかりました）"},
-      {"button.png", "screen.png", 2, 21, "T ≤ 20 で見つかります（今の T = 21：見つかりません）"},
+      {"button.png", "screen.png", 1, 0, "T が 20 以下なら見つかります（今の T = 0：見つかりました）"},
+      {"button.png", "screen.png", 2, 20, "T が 20 以下なら見つかります（今の T = 20：見つかりました）"},
+      {"button.png", "screen.png", 2, 21, "T が 20 以下なら見つかります（今の T = 21：見つかりません）"},
       {"button.png", "screen.png", 3, 0, "T に関係なく見つかります"},
-      {"worn.png", "screen.png", 7, 0, "T ≤ "},
+      {"worn.png", "screen.png", 7, 0, "T が "},
       {"white.png", "corner.png", 2, 0, "どの T でも見つかりません（規則 1"},
       {"white.png", "black.png", 1, 0, "どの T でも見つかりません（規則 2"},
       {"step.png", "risefall.png", 3, 0, "どの T でも見つかりません（規則 3"},
@@ -118,7 +118,7 @@ TEST(RangeText, TheEdgesOfTheRangeOfT) {
         o.Match.Score = score;
         o.Match.Outputs.Found = score >= t;
         const std::string verdict = t <= score ? "見つかりました" : "見つかりません";
-        EXPECT_EQ(RangeText(o), "T ≤ " + std::to_string(score) + " で見つかります（今の T = " + std::to_string(t) +
+        EXPECT_EQ(RangeText(o), "T が " + std::to_string(score) + " 以下なら見つかります（今の T = " + std::to_string(t) +
                                     "：" + verdict + "）");
         EXPECT_NE(ValuesText(o).find("スコア = " + std::to_string(score) + "　" + verdict), std::string::npos);
       }
@@ -136,8 +136,8 @@ TEST(RangeText, TheVerdictFromJudgeMatchAtTheEdge) {
     o.Match.Rule = v.Rule;
     o.Match.Score = v.Score;
     o.Match.Outputs.Found = v.Found;
-    EXPECT_EQ(RangeText(o), t == 7 ? "T ≤ 7 で見つかります（今の T = 7：見つかりました）"
-                                   : "T ≤ 7 で見つかります（今の T = 8：見つかりません）");
+    EXPECT_EQ(RangeText(o), t == 7 ? "T が 7 以下なら見つかります（今の T = 7：見つかりました）"
+                                   : "T が 7 以下なら見つかります（今の T = 8：見つかりません）");
   }
 }
 
