@@ -256,6 +256,37 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   // A result of a search in the capture: the template's size is known.
   EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kResult).find(",64,26,") != std::string::npos; }, 60s))
       << v.Text(ids::kResult);
+  ASSERT_TRUE(v.Settled());
+  const std::string capture_line = v.Text(ids::kResult);
+
+  // Saved as a BMP through the save dialog, the capture becomes the search
+  // image's file, and Pixseek gives the same line for it.
+  v.Click(ids::kSave);
+  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), 20s);
+  ASSERT_TRUE(dialog);
+  HWND name = nullptr;
+  harness::WaitUntil(
+      [&] {
+        name = GetDlgItem(dialog, 0x47c);  // the file name box
+        if (!name) name = GetDlgItem(dialog, 0x480);
+        return name != nullptr;
+      },
+      10s);
+  ASSERT_TRUE(name);
+  const std::string saved = F("画面 キャプチャ.bmp");
+  const std::wstring wide = base::Widen(saved);
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, 20s)) << v.Text(ids::kImagePath);
+  std::string bytes = testing_support::ReadFile(saved);
+  ASSERT_FALSE(bytes.empty());
+  const cv::Mat file = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()), cv::IMREAD_UNCHANGED);
+  EXPECT_EQ(file.cols, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(file.rows, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_FALSE(IsWindowEnabled(v.Control(ids::kSave)));
+  const std::string file_line = PixseekLine(Args(F("button.png"), saved, "1", "0"));
+  EXPECT_EQ(file_line, capture_line);
+  EXPECT_TRUE(v.Shows(file_line));
   v.Close();
 }
 
