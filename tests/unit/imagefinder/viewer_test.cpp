@@ -105,6 +105,23 @@ TEST_F(ViewerFiles, TheResultLineIsTheFindersAndTheWordsSayWhatDecided) {
   }
 }
 
+TEST_F(ViewerFiles, ACaptureInMemoryMatchesAsItsSavedFileDoes) {
+  // A capture is 8-bit BGR, as a 24-bit BMP of it loads again.
+  const auto screen = std::make_shared<const cv::Mat>(cv::imread(F("screen.png"), cv::IMREAD_COLOR));
+  WriteImage(F("capture.bmp"), *screen);
+  for (int32_t method : {1, 2, 3}) {
+    const SearchOutcome memory = RunSearch({F("worn.png"), "", screen, method, 3, false});
+    const SearchOutcome file = RunSearch({F("worn.png"), F("capture.bmp"), nullptr, method, 3, false});
+    EXPECT_EQ(memory.ResultLine, file.ResultLine) << method;
+    EXPECT_EQ(memory.Match.MinValue, file.Match.MinValue) << method;
+  }
+  // The heat map keeps the picture's size and colours the placements.
+  const SearchOutcome plain = RunSearch({F("button.png"), F("screen.png"), nullptr, 1, 0, false});
+  const SearchOutcome heat = RunSearch({F("button.png"), F("screen.png"), nullptr, 1, 0, true});
+  ASSERT_EQ(heat.Picture.size(), plain.Picture.size());
+  EXPECT_GT(cv::norm(heat.Picture, plain.Picture, cv::NORM_L1), 0.0);
+}
+
 TEST(RangeText, TheEdgesOfTheRangeOfT) {
   // Found exactly when T ≤ Score, under both thresholded methods.
   for (int32_t method : {1, 2}) {
