@@ -237,6 +237,28 @@ TEST_F(PixcheckFiles, FailedLoadsAreShownAndTheWindowKeepsWorking) {
   EXPECT_EQ(v.process.Wait(10s), std::optional<DWORD>(0));
 }
 
+TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
+  // A search that takes a while: a large image and a large template.
+  cv::Mat large = Noise(900, 1400, CV_8UC3, 90, 160, 11);
+  const cv::Mat patch = Noise(60, 90, CV_8UC3, 0, 256, 12);
+  patch.copyTo(large(cv::Rect(700, 500, 90, 60)));
+  WriteImage(F("large-screen.bmp"), large);
+  WriteImage(F("large-button.png"), patch);
+  Viewer v = StartViewer(Args(F("large-button.png"), F("large-screen.bmp"), "2", "0"));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Shows("20,700,500,90,60,true"));
+  // T changes faster than the searches finish; the window takes each change
+  // at once and ends with the last one.
+  for (int t = 11; t <= 30; ++t) {
+    v.SetText(ids::kThreshold, std::to_string(t));
+    DWORD_PTR ignored = 0;
+    EXPECT_TRUE(SendMessageTimeoutW(v.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) << t;
+  }
+  EXPECT_TRUE(v.Shows("20,700,500,90,60,false"));
+  EXPECT_EQ(v.Text(ids::kRange), "T が 20 以下なら見つかります（今の T = 30：見つかりません）");
+  v.Close();
+}
+
 TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   Viewer v = StartViewer(Quote(F("button.png")));
   ASSERT_TRUE(v.window);
