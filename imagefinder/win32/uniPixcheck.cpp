@@ -254,15 +254,20 @@ void TfrmPixcheck::Paint() {
   FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
   RECT line{0, HeaderHeight() - 2, client.right, HeaderHeight()};
   DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-  RECT below{0, HeaderHeight(), client.right, client.bottom};
-  if (below.bottom > below.top) FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
-
-  // The picture is drawn off the screen first, so resizing does not flicker.
+  // The picture is drawn off the screen first and the margin around it
+  // apart, so resizing does not flicker.
   const RECT area = ImageArea();
+  RECT below{0, HeaderHeight(), client.right, client.bottom};
+  if (below.bottom > below.top) {
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, area.left, area.top, area.right, area.bottom);
+    FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
+    RestoreDC(dc, saved);
+  }
   const int w = area.right - area.left, h = area.bottom - area.top;
   HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
-  HGDIOBJ old = SelectObject(mem, bitmap);
+  const ::win32::UniqueGdiObject bitmap(CreateCompatibleBitmap(dc, w, h));
+  HGDIOBJ old = SelectObject(mem, bitmap.Get());
   RECT local{0, 0, w, h};
   FillRect(mem, &local, GetSysColorBrush(COLOR_APPWORKSPACE));
   DrawPicture(mem, local);
@@ -271,7 +276,6 @@ void TfrmPixcheck::Paint() {
   InflateRect(&edge, 2, 2);
   DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
   SelectObject(mem, old);
-  DeleteObject(bitmap);
   DeleteDC(mem);
   EndPaint(handle_, &ps);
 }
@@ -300,8 +304,8 @@ void TfrmPixcheck::DrawPicture(HDC dc, const RECT& area) {
   const MatchOutputs& out = shown_->Match.Outputs;
   if (shown_->Match.Status != MatchStatus::Matched || out.TemplateWidth <= 0) return;
   const bool found = out.Found;
-  HPEN pen = CreatePen(PS_SOLID, 3, found ? kFoundColour : kMissedColour);
-  HGDIOBJ old_pen = SelectObject(dc, pen);
+  const ::win32::UniqueGdiObject pen(CreatePen(PS_SOLID, 3, found ? kFoundColour : kMissedColour));
+  HGDIOBJ old_pen = SelectObject(dc, pen.Get());
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   const int left = dx + static_cast<int>(out.MatchX * scale);
   const int top = dy + static_cast<int>(out.MatchY * scale);
@@ -312,7 +316,6 @@ void TfrmPixcheck::DrawPicture(HDC dc, const RECT& area) {
   Rectangle(dc, left - 2, top - 2, std::max(right, left + 4) + 3, std::max(bottom, top + 4) + 3);
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
-  DeleteObject(pen);
 }
 
 void TfrmPixcheck::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
