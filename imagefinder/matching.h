@@ -2,13 +2,16 @@
 // Template matching for the image finder: where in a search image does a
 // smaller template fit best, and is that fit good enough to count as found?
 //
-// ImgSearch loads both images, matches at full resolution in one pass, reads
-// the extremes of the score map and hands them to JudgeMatch, which turns them
-// into a Score and a verdict by a fixed chain of rules. JudgeMatch is a pure
+// ImgSearch loads both images and hands them to MatchImages, which matches at
+// full resolution in one pass, reads the extremes of the score map and hands
+// them to JudgeMatch, which turns them into a Score and a verdict by a fixed
+// chain of rules. JudgeMatch is a pure
 // function of its arguments, so the rules can be checked on exact values.
 
 #include <cstdint>
 #include <string>
+
+#include <opencv2/core/mat.hpp>
 
 namespace imagefinder {
 
@@ -31,6 +34,9 @@ int32_t RoundPercent(double v);
 struct Verdict {
   int32_t Score;
   bool Found;
+  // The rule below that decided (1 to 6), or 0 for a value that is not a
+  // number.
+  int Rule = 0;
 };
 
 // The verdict on a score map, from its smallest and largest values, the best
@@ -58,6 +64,36 @@ struct MatchOutputs {
   int32_t TemplateHeight = 0;
   bool Found = false;
 };
+
+// Why a match reached no verdict.
+enum class MatchStatus {
+  Matched,         // JudgeMatch decided
+  TemplateLarger,  // the template does not fit inside the search image
+  Refused,         // matching raised: depths or channel counts differ, a depth
+                   // that it refuses, no memory for the score map
+};
+
+// Everything one match tells: the Score and the outputs of ImgSearch, and
+// what they were made from.
+struct MatchResult {
+  int32_t Score = -1;
+  MatchOutputs Outputs;
+  MatchStatus Status = MatchStatus::Refused;
+  // The extremes of the score map, -9999.0 until it has been searched.
+  double MinValue = -9999.0;
+  double MaxValue = -9999.0;
+  // The rule of JudgeMatch that decided; 0 without a verdict.
+  int Rule = 0;
+  // The score map (32-bit float, one cell per placement of the template's
+  // top-left corner); empty without a verdict.
+  cv::Mat ScoreMap;
+};
+
+// Matches a template against a search image already in memory, as ImgSearch
+// does after loading: the whole image at full resolution in one pass, then
+// the verdict of JudgeMatch. Without a verdict the Score is -1, the outputs
+// are all 0 and false. Raises nothing.
+MatchResult MatchImages(const cv::Mat& image, const cv::Mat& templ, int32_t MethodNo, int32_t ThresholdOffset);
 
 // Loads the images (UTF-8 paths; BMP, PNG and JPEG, each in its own depth,
 // grey as one channel and colour as three), matches the template against the

@@ -1,0 +1,83 @@
+#pragma once
+// The match viewer's own rules, apart from its window: what it says about a
+// search (in Japanese, UTF-8), the command it copies for a macro, how its
+// command line and dropped files fill the fields, and its stored settings.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imagefinder/viewer_search.h"
+
+namespace imagefinder::viewer {
+
+// The method as the viewer offers it: 1, 2 or 3. Every other number acts as
+// 2, as it does in the finder.
+int MethodChoice(int32_t MethodNo);
+
+// "正規化二乗差", "正規化相互相関", "相関係数" for the choices 1, 2, 3.
+std::string MethodName(int choice);
+
+// The verdict's line: MinValue, MaxValue, the score and found or not; empty
+// when the images could not be loaded or matched.
+std::string ValuesText(const SearchOutcome& o);
+
+// In words, the offsets T for which this search counts as found, and what
+// the current T gives: for methods 1 and 2 T at most the Score; method 3 found for
+// every T; rules 1 to 3 never, naming the rule. When an image failed to load
+// or the images cannot be matched, what went wrong instead, beginning with
+// "画像を読み込めません" and naming the file for a failed load.
+std::string RangeText(const SearchOutcome& o);
+
+// Pixseek.exe "<template>" "<image>" <method> <T>: the paths in double
+// quotes as a player passes them (a trailing backslash doubled, so that it
+// does not escape the closing quote), the numbers in decimal.
+std::string PixseekCommand(const std::string& TemplatePath, const std::string& ImagePath, int32_t MethodNo,
+                           int32_t ThresholdOffset);
+
+// The command line after the program's name: [template] [search image]
+// [method] [T], each optional from the end; the numbers converted as Pixseek
+// converts them. Arguments beyond the fourth are ignored.
+struct ViewerArguments {
+  std::optional<std::string> TemplatePath;
+  std::optional<std::string> ImagePath;
+  std::optional<int32_t> MethodNo;
+  std::optional<int32_t> ThresholdOffset;
+};
+ViewerArguments ParseArguments(const std::vector<std::string>& args);
+
+// Where dropped files go: each fills the next empty field, the template's
+// first. With both fields filled, one file replaces the search image, and
+// two or more replace the template and the search image in that order.
+// Files beyond the fields are ignored.
+struct DropTargets {
+  std::optional<std::string> TemplatePath;
+  std::optional<std::string> ImagePath;
+};
+DropTargets PlaceDroppedFiles(bool template_empty, bool image_empty, const std::vector<std::string>& files);
+
+// The viewer's settings, stored as strings under names of their own. A
+// value that is missing or does not read as its kind keeps the default.
+struct ViewerSettings {
+  // The window's normal (not maximised) frame in screen pixels; only when
+  // all four are stored and the size is positive.
+  struct Frame {
+    int32_t Left, Top, Width, Height;
+  };
+  std::optional<Frame> Bounds;
+  bool Maximized = false;
+  std::string LastFolder;
+  int MethodChoice = 1;
+  int32_t ThresholdOffset = 0;
+  bool HeatMap = false;
+};
+ViewerSettings ParseSettings(const std::map<std::string, std::string>& values);
+std::map<std::string, std::string> SettingsValues(const ViewerSettings& settings);
+
+// The folder of a path, up to and without its last "\", "/" or ":" (the
+// drive's colon is kept); empty when it names no folder.
+std::string FolderOf(const std::string& path);
+
+}  // namespace imagefinder::viewer

@@ -1,0 +1,36 @@
+#pragma once
+// Names that the match viewer's window shares with the programs that drive
+// it: its window class, its settings key and the ids of its controls.
+
+namespace imagefinder::win32::pixcheck {
+
+inline constexpr wchar_t kFormClass[] = L"TfrmPixcheck";
+// Under HKEY_CURRENT_USER: the converter's key, the viewer's own subkey.
+inline constexpr char kSettingsKey[] = "Software\\Velmora\\Cwvpack\\Pixcheck";
+
+enum ControlId : int {
+  kTemplateLabel = 101,
+  kTemplatePath = 102,
+  kTemplateBrowse = 103,
+  kImageLabel = 104,
+  kImagePath = 105,
+  kImageBrowse = 106,
+  kCapture = 107,
+  kSave = 108,
+  kMethodLabel = 109,
+  kRad1 = 110,
+  kRad2 = 111,
+  kRad3 = 112,
+  kThresholdLabel = 113,
+  kThreshold = 114,
+  kThresholdSpin = 115,
+  kHeatMap = 116,
+  kCopy = 117,
+  kResultLabel = 118,
+  kResult = 119,  // read-only edit: exactly the result line
+  kValues = 120,  // MinValue, MaxValue, the score, found or not
+  kRange = 121,   // the range of T in words, or why there is no verdict
+  kStatus = 122,  // searching, the capture's countdown, an unsaved capture
+};
+
+}  // namespace imagefinder::win32::pixcheck

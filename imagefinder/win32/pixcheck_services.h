@@ -1,0 +1,30 @@
+#pragma once
+// What the match viewer needs of Windows besides its window: the screen as
+// an image, its settings as string values in the registry, and the
+// clipboard.
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include <opencv2/core/mat.hpp>
+
+namespace imagefinder::win32 {
+
+// The whole primary screen as 8-bit BGR, the screen's size. Empty when the
+// system refuses the copy or there is no memory for it.
+cv::Mat CaptureScreen();
+
+// The string values (REG_SZ) under HKEY_CURRENT_USER\<key>; values of other
+// types are left out. Empty when the key does not exist.
+std::map<std::string, std::string> ReadStringValues(const std::string& key);
+// Writes each value as REG_SZ, creating the key. False when the key cannot
+// be created or a value cannot be written.
+bool WriteStringValues(const std::string& key, const std::map<std::string, std::string>& values);
+
+// Puts the text on the clipboard as Unicode text. False when the clipboard
+// cannot be opened or filled.
+bool SetClipboardText(HWND owner, const std::string& text);
+
+}  // namespace imagefinder::win32

@@ -1,0 +1,750 @@
+#include "imagefinder/win32/uniPixcheck.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "base/file_stream.h"
+#include "base/utf.h"
+#include "imagefinder/finder_io.h"
+#include "imagefinder/win32/pixcheck_ids.h"
+#include "imagefinder/win32/pixcheck_resource.h"
+#include "imagefinder/win32/pixcheck_services.h"
+
+namespace imagefinder::win32 {
+namespace {
+
+using namespace pixcheck;
+
+constexpr char kCaption[] = "Pixcheck 画像検索の確認";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+constexpr UINT kSearchDone = WM_APP + 1;
+constexpr UINT_PTR kCountdownTimer = 1;
+constexpr UINT_PTR kCaptureTimer = 2;
+constexpr int kCountdownSeconds = 3;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kFoundColour = RGB(0, 200, 0);
+constexpr COLORREF kMissedColour = RGB(230, 0, 0);
+
+// Layout, in pixels of the client area.
+constexpr int kMargin = 8;
+constexpr int kLabelWidth = 120;
+constexpr int kFieldLeft = kMargin + kLabelWidth + 2;
+constexpr int kButtonColumnWidth = 138;
+constexpr int kBrowseSize = 23;
+constexpr int kHeaderHeight = 172;
+
+HFONT MakeFont(int height, int weight) {
+  return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     base::Widen("ＭＳ Ｐゴシック").c_str());
+}
+
+// The filter of the open dialog: pairs of description and pattern, each
+// ended by a NUL, the list ended by another.
+std::wstring Filter(std::initializer_list<const char*> parts) {
+  std::wstring f;
+  for (const char* part : parts) {
+    f += base::Widen(part);
+    f.push_back(L'\0');
+  }
+  f.push_back(L'\0');
+  return f;
+}
+
+void ShowError(HWND owner, const std::string& text) {
+  MessageBoxW(owner, base::Widen(text).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+TfrmPixcheck::TfrmPixcheck(HINSTANCE instance) : instance_(instance) {}
+
+TfrmPixcheck::~TfrmPixcheck() {
+  worker_.reset();
+  if (handle_) DestroyWindow(handle_);
+}
+
+void TfrmPixcheck::Create(const std::vector<std::string>& args) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance_;
+  wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PIXCHECK));
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  wc.lpszClassName = kFormClass;
+  RegisterClassExW(&wc);
+
+  font_.Reset(MakeFont(12, FW_NORMAL));
+  bold_font_.Reset(MakeFont(14, FW_BOLD));
+  white_brush_.Reset(CreateSolidBrush(kWhite));
+  folder_.Reset(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_PIXCHECK_FOLDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+
+  RECT r{0, 0, kDefaultClientWidth, kDefaultClientHeight};
+  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+  if (!handle_) throw std::runtime_error("the window cannot be made");
+  DragAcceptFiles(handle_, TRUE);
+  CreateControls();
+  worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, viewer::SearchOutcome>>(
+      [](const viewer::SearchJob& job) { return viewer::RunSearch(job); },
+      [window = handle_] { PostMessageW(window, kSearchDone, 0, 0); });
+
+  LoadSettings();
+  const viewer::ViewerArguments a = viewer::ParseArguments(args);
+  setting_fields_ = true;
+  if (a.TemplatePath) SetFieldText(kTemplatePath, *a.TemplatePath);
+  if (a.ImagePath) SetFieldText(kImagePath, *a.ImagePath);
+  SelectMethod(a.MethodNo ? viewer::MethodChoice(*a.MethodNo) : settings_.MethodChoice);
+  SetFieldText(kThreshold, std::to_string(a.ThresholdOffset ? *a.ThresholdOffset : settings_.ThresholdOffset));
+  Button_SetCheck(Control(kHeatMap), settings_.HeatMap ? BST_CHECKED : BST_UNCHECKED);
+  setting_fields_ = false;
+  Layout();
+  Request();
+}
+
+void TfrmPixcheck::Show(int show_command) {
+  if (settings_.Maximized && (show_command == SW_SHOWNORMAL || show_command == SW_SHOWDEFAULT))
+    show_command = SW_SHOWMAXIMIZED;
+  ShowWindow(handle_, show_command);
+  UpdateWindow(handle_);
+  SetFocus(Control(kTemplatePath));
+}
+
+// --- Building the window ---------------------------------------------------
+
+HWND TfrmPixcheck::AddControl(const wchar_t* cls, const char* text, DWORD style, int id, DWORD ex_style) {
+  HWND c = CreateWindowExW(ex_style, cls, base::Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10,
+                           handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
+  SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), FALSE);
+  return c;
+}
+
+void TfrmPixcheck::CreateControls() {
+  // In the tab order: the two fields with their buttons, the capture, the
+  // method, T, the heat map, copying, and the result line.
+  AddControl(L"STATIC", "テンプレート画像(&E)：", SS_LEFTNOWORDWRAP, kTemplateLabel);
+  AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, kTemplatePath, WS_EX_CLIENTEDGE);
+  HWND browse_template = AddControl(WC_BUTTONW, "", WS_TABSTOP | BS_OWNERDRAW, kTemplateBrowse);
+  AddControl(L"STATIC", "検索画像(&I)：", SS_LEFTNOWORDWRAP, kImageLabel);
+  AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, kImagePath, WS_EX_CLIENTEDGE);
+  HWND browse_image = AddControl(WC_BUTTONW, "", WS_TABSTOP | BS_OWNERDRAW, kImageBrowse);
+  AddControl(WC_BUTTONW, "画面を取り込む(&S)", WS_TABSTOP | BS_PUSHBUTTON, kCapture);
+  AddControl(WC_BUTTONW, "保存(&V)…", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kSave);
+
+  AddControl(L"STATIC", "方式：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMethodLabel);
+  const int radios[] = {kRad1, kRad2, kRad3};
+  for (int choice = 1; choice <= 3; ++choice) {
+    const std::string text = std::to_string(choice) + " " + viewer::MethodName(choice) + "(&" + std::to_string(choice) + ")";
+    AddControl(WC_BUTTONW, text.c_str(), BS_AUTORADIOBUTTON | (choice == 1 ? WS_TABSTOP | WS_GROUP : 0),
+               radios[choice - 1]);
+  }
+  AddControl(L"STATIC", "T(&T)：", SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
+  HWND t = AddControl(WC_EDITW, "0", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, kThreshold, WS_EX_CLIENTEDGE);
+  HWND spin = AddControl(UPDOWN_CLASSW, "", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_HOTTRACK, kThresholdSpin);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(t), 0);
+  // The control's own position is not used: every step is taken from the
+  // text, so a range as wide as T's keeps it from ever stopping at an end.
+  SendMessageW(spin, UDM_SETRANGE32, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max());
+  AddControl(WC_BUTTONW, "スコアマップを表示(&M)", WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
+  AddControl(WC_BUTTONW, "コマンドをコピー(&C)", WS_TABSTOP | BS_PUSHBUTTON, kCopy);
+
+  AddControl(L"STATIC", "結果(&R)：", SS_LEFTNOWORDWRAP, kResultLabel);
+  HWND result = AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kResult, WS_EX_CLIENTEDGE);
+  SendMessageW(result, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_.Get()), FALSE);
+  AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kValues);
+  AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kRange);
+  AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kStatus);
+
+  tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, instance_, nullptr));
+  std::wstring tip = base::Widen("開く");
+  for (HWND button : {browse_template, browse_image}) {
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = handle_;
+    ti.uId = reinterpret_cast<UINT_PTR>(button);
+    ti.lpszText = tip.data();
+    SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+}
+
+int TfrmPixcheck::HeaderHeight() const { return kHeaderHeight; }
+
+void TfrmPixcheck::Layout() {
+  RECT client;
+  GetClientRect(handle_, &client);
+  const int width = std::max<int>(client.right, kMinClientWidth);
+  const int column = width - kMargin - kButtonColumnWidth;
+  const int browse_left = column - 8 - kBrowseSize;
+  const int field_width = browse_left - 2 - kFieldLeft;
+  auto place = [&](int id, int x, int y, int w, int h) {
+    SetWindowPos(Control(id), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  place(kTemplateLabel, kMargin, 14, kLabelWidth, 14);
+  place(kTemplatePath, kFieldLeft, 10, field_width, 21);
+  place(kTemplateBrowse, browse_left, 9, kBrowseSize, kBrowseSize);
+  place(kCapture, column, 9, kButtonColumnWidth, 24);
+  place(kImageLabel, kMargin, 44, kLabelWidth, 14);
+  place(kImagePath, kFieldLeft, 40, field_width, 21);
+  place(kImageBrowse, browse_left, 39, kBrowseSize, kBrowseSize);
+  place(kSave, column, 39, kButtonColumnWidth, 24);
+
+  place(kMethodLabel, kMargin, 76, 40, 14);
+  place(kRad1, 52, 74, 128, 18);
+  place(kRad2, 184, 74, 142, 18);
+  place(kRad3, 330, 74, 106, 18);
+  place(kThresholdLabel, 446, 76, 40, 14);
+  place(kThreshold, 488, 72, 72, 21);
+  SendMessageW(Control(kThresholdSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(kThreshold)), 0);
+  place(kHeatMap, 578, 74, 180, 18);
+  place(kCopy, column, 70, kButtonColumnWidth, 24);
+
+  place(kResultLabel, kMargin, 110, 44, 14);
+  place(kResult, 56, 105, 230, 24);
+  place(kValues, 300, 110, width - 300 - kMargin, 14);
+  place(kRange, kMargin, 136, width - 2 * kMargin, 14);
+  place(kStatus, kMargin, 154, width - 2 * kMargin, 14);
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+RECT TfrmPixcheck::ImageArea() const {
+  RECT client;
+  GetClientRect(handle_, &client);
+  return RECT{kMargin, HeaderHeight() + kMargin, std::max<LONG>(client.right - kMargin, kMargin + 1),
+              std::max<LONG>(client.bottom - kMargin, HeaderHeight() + kMargin + 1)};
+}
+
+std::string TfrmPixcheck::FieldText(int id) const {
+  HWND w = Control(id);
+  int n = GetWindowTextLengthW(w);
+  std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+  n = GetWindowTextW(w, s.data(), n + 1);
+  s.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return base::Narrow(s);
+}
+
+void TfrmPixcheck::SetFieldText(int id, const std::string& text) {
+  SetWindowTextW(Control(id), base::Widen(text).c_str());
+}
+
+// --- Painting ----------------------------------------------------------------
+
+void TfrmPixcheck::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(handle_, &ps);
+  RECT client;
+  GetClientRect(handle_, &client);
+  // The controls stand on white, as the wizard's pages do; an etched line
+  // parts them from the picture below.
+  RECT header{0, 0, client.right, HeaderHeight()};
+  FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
+  RECT line{0, HeaderHeight() - 2, client.right, HeaderHeight()};
+  DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+  // The picture is drawn off the screen first and the margin around it
+  // apart, so resizing does not flicker.
+  const RECT area = ImageArea();
+  RECT below{0, HeaderHeight(), client.right, client.bottom};
+  if (below.bottom > below.top) {
+    const int saved = SaveDC(dc);
+    ExcludeClipRect(dc, area.left, area.top, area.right, area.bottom);
+    FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
+    RestoreDC(dc, saved);
+  }
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  HDC mem = CreateCompatibleDC(dc);
+  const ::win32::UniqueGdiObject bitmap(CreateCompatibleBitmap(dc, w, h));
+  HGDIOBJ old = SelectObject(mem, bitmap.Get());
+  RECT local{0, 0, w, h};
+  FillRect(mem, &local, GetSysColorBrush(COLOR_APPWORKSPACE));
+  DrawPicture(mem, local);
+  BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
+  RECT edge = area;
+  InflateRect(&edge, 2, 2);
+  DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  EndPaint(handle_, &ps);
+}
+
+void TfrmPixcheck::DrawPicture(HDC dc, const RECT& area) {
+  if (!shown_ || shown_->Picture.empty()) return;
+  const cv::Mat& p = shown_->Picture;
+  const int aw = area.right - area.left, ah = area.bottom - area.top;
+  // Scaled to fit, up or down, keeping the proportions.
+  const double scale = std::min(static_cast<double>(aw) / p.cols, static_cast<double>(ah) / p.rows);
+  const int dw = std::max(1, static_cast<int>(p.cols * scale));
+  const int dh = std::max(1, static_cast<int>(p.rows * scale));
+  const int dx = area.left + (aw - dw) / 2, dy = area.top + (ah - dh) / 2;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = p.cols;
+  bi.bmiHeader.biHeight = -p.rows;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  // Enlarged, each pixel stays a sharp square; reduced, pixels are averaged.
+  SetStretchBltMode(dc, scale < 1.0 ? HALFTONE : COLORONCOLOR);
+  SetBrushOrgEx(dc, 0, 0, nullptr);
+  StretchDIBits(dc, dx, dy, dw, dh, 0, 0, p.cols, p.rows, p.data, &bi, DIB_RGB_COLORS, SRCCOPY);
+
+  const MatchOutputs& out = shown_->Match.Outputs;
+  if (shown_->Match.Status != MatchStatus::Matched || out.TemplateWidth <= 0) return;
+  const bool found = out.Found;
+  const ::win32::UniqueGdiObject pen(CreatePen(PS_SOLID, 3, found ? kFoundColour : kMissedColour));
+  HGDIOBJ old_pen = SelectObject(dc, pen.Get());
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+  const int left = dx + static_cast<int>(out.MatchX * scale);
+  const int top = dy + static_cast<int>(out.MatchY * scale);
+  const int right = dx + static_cast<int>((out.MatchX + out.TemplateWidth) * scale);
+  const int bottom = dy + static_cast<int>((out.MatchY + out.TemplateHeight) * scale);
+  // Just outside the placement, so the pixels inside stay visible, and at
+  // least a few pixels across, so a small template does too.
+  Rectangle(dc, left - 2, top - 2, std::max(right, left + 4) + 3, std::max(bottom, top + 4) + 3);
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+}
+
+void TfrmPixcheck::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
+  RECT r = item.rcItem;
+  FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
+  const bool pressed = item.itemState & ODS_SELECTED;
+  DrawEdge(item.hDC, &r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
+  if (HBITMAP folder = static_cast<HBITMAP>(folder_.Get())) {
+    HDC mem = CreateCompatibleDC(item.hDC);
+    HGDIOBJ old = SelectObject(mem, folder);
+    const int x = r.left + (r.right - r.left - 16) / 2 + (pressed ? 1 : 0);
+    const int y = r.top + (r.bottom - r.top - 16) / 2 + (pressed ? 1 : 0);
+    TransparentBlt(item.hDC, x, y, 16, 16, mem, 0, 0, 16, 16, RGB(255, 0, 255));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  if (item.itemState & ODS_FOCUS) {
+    RECT f = r;
+    InflateRect(&f, -3, -3);
+    DrawFocusRect(item.hDC, &f);
+  }
+}
+
+// --- Messages ----------------------------------------------------------------
+
+LRESULT CALLBACK TfrmPixcheck::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* self = static_cast<TfrmPixcheck*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->handle_ = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<TfrmPixcheck*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  // No exception may cross the system's code: what a handler raises is
+  // shown, and the window carries on.
+  try {
+    return self->HandleMessage(msg, wp, lp);
+  } catch (const std::exception& e) {
+    ShowError(hwnd, e.what());
+  } catch (...) {
+    ShowError(hwnd, "予期しないエラーが発生しました");
+  }
+  return 0;
+}
+
+LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // Paint covers every pixel
+    case WM_SIZE:
+      Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      RECT r{0, 0, kMinClientWidth, kMinClientHeight};
+      AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      HDC dc = reinterpret_cast<HDC>(wp);
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
+      SetBkColor(dc, kWhite);
+      if (id == kRange && shown_) {
+        const bool failed = shown_->Failure != viewer::LoadFailure::None ||
+                            shown_->Match.Status != MatchStatus::Matched;
+        SetTextColor(dc, failed || !shown_->Match.Outputs.Found ? RGB(200, 0, 0) : RGB(0, 130, 0));
+      }
+      return reinterpret_cast<LRESULT>(white_brush_.Get());
+    }
+    case WM_DRAWITEM: {
+      const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (item.CtlID == kTemplateBrowse || item.CtlID == kImageBrowse) DrawBrowseButton(item);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      OnCommand(LOWORD(wp), HIWORD(wp));
+      return 0;
+    case WM_NOTIFY: {
+      const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
+      if (hdr->idFrom == kThresholdSpin && hdr->code == UDN_DELTAPOS) {
+        OnThresholdSpin(reinterpret_cast<const NMUPDOWN*>(lp)->iDelta);
+        return 1;  // the text is the value; the control's own position stays
+      }
+      break;
+    }
+    case WM_TIMER:
+      if (wp == kCountdownTimer) CountdownTick();
+      if (wp == kCaptureTimer) FinishCapture();
+      return 0;
+    case WM_DROPFILES:
+      DropFiles(reinterpret_cast<HDROP>(wp));
+      return 0;
+    case kSearchDone:
+      ShowFinished();
+      return 0;
+    case WM_CLOSE:
+      SaveSettings();
+      DestroyWindow(handle_);
+      return 0;
+    case WM_DESTROY:
+      // The running search ends before the window's state goes.
+      worker_.reset();
+      PostQuitMessage(0);
+      break;
+    case WM_NCDESTROY: {
+      HWND window = std::exchange(handle_, nullptr);
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+      return DefWindowProcW(window, msg, wp, lp);
+    }
+  }
+  return DefWindowProcW(handle_, msg, wp, lp);
+}
+
+void TfrmPixcheck::OnCommand(int id, int code) {
+  switch (id) {
+    case kTemplatePath:
+      if (code == EN_CHANGE && !setting_fields_) Request();
+      break;
+    case kImagePath:
+      if (code == EN_CHANGE && !setting_fields_) {
+        // A path typed or chosen replaces the capture.
+        capture_.reset();
+        EnableWindow(Control(kSave), FALSE);
+        Request();
+      }
+      break;
+    case kThreshold:
+      if (code == EN_CHANGE && !setting_fields_) Request();
+      break;
+    case kRad1:
+    case kRad2:
+    case kRad3:
+    case kHeatMap:
+      if (code == BN_CLICKED) Request();
+      break;
+    case kTemplateBrowse:
+    case kImageBrowse:
+      if (code == BN_CLICKED) Browse(id == kTemplateBrowse ? kTemplatePath : kImagePath);
+      break;
+    case kCapture:
+      if (code == BN_CLICKED) StartCapture();
+      break;
+    case kSave:
+      if (code == BN_CLICKED) SaveCapture();
+      break;
+    case kCopy:
+      if (code == BN_CLICKED) CopyCommand();
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Handlers ----------------------------------------------------------------
+
+void TfrmPixcheck::OnThresholdSpin(int delta) {
+  const int64_t t = int64_t{ThresholdOffset()} + delta;
+  const int64_t clamped = std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+  SetFieldText(kThreshold, std::to_string(clamped));  // the edit reports the change
+}
+
+void TfrmPixcheck::Browse(int field) {
+  std::vector<wchar_t> file(32768, L'\0');
+  const std::wstring current = base::Widen(FieldText(field));
+  current.copy(file.data(), file.size() - 1);
+  static const std::wstring filter =
+      Filter({"画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)", "*.bmp;*.png;*.jpg;*.jpeg", "ビットマップ (*.bmp)", "*.bmp",
+              "PNG (*.png)", "*.png", "JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg", "すべてのファイル (*.*)", "*.*"});
+  const std::wstring folder = base::Widen(settings_.LastFolder);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = handle_;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST;
+  if (!GetOpenFileNameW(&ofn)) return;
+  const std::string path = base::Narrow(file.data());
+  settings_.LastFolder = viewer::FolderOf(path);
+  SetFieldText(field, path);
+}
+
+void TfrmPixcheck::StartCapture() {
+  if (countdown_ > 0) return;
+  countdown_ = kCountdownSeconds;
+  EnableWindow(Control(kCapture), FALSE);
+  SetTimer(handle_, kCountdownTimer, 1000, nullptr);
+  UpdateStatus();
+}
+
+void TfrmPixcheck::CountdownTick() {
+  if (--countdown_ > 0) {
+    UpdateStatus();
+    return;
+  }
+  KillTimer(handle_, kCountdownTimer);
+  // Out of the picture, and time for what lies below to paint itself.
+  ShowWindow(handle_, SW_HIDE);
+  SetTimer(handle_, kCaptureTimer, 300, nullptr);
+}
+
+void TfrmPixcheck::FinishCapture() {
+  KillTimer(handle_, kCaptureTimer);
+  cv::Mat screen = CaptureScreen();
+  ShowWindow(handle_, SW_SHOW);
+  SetForegroundWindow(handle_);
+  EnableWindow(Control(kCapture), TRUE);
+  if (screen.empty()) {
+    UpdateStatus();
+    ShowError(handle_, "画面を取り込めません");
+    return;
+  }
+  capture_ = std::make_shared<const cv::Mat>(std::move(screen));
+  setting_fields_ = true;
+  SetFieldText(kImagePath, "");
+  setting_fields_ = false;
+  const std::wstring cue = base::Widen("画面キャプチャ（未保存）");
+  SendMessageW(Control(kImagePath), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
+  EnableWindow(Control(kSave), TRUE);
+  Request();
+}
+
+void TfrmPixcheck::SaveCapture() {
+  if (!capture_) return;
+  std::vector<wchar_t> file(32768, L'\0');
+  base::Widen("画面キャプチャ.bmp").copy(file.data(), file.size() - 1);
+  static const std::wstring filter = Filter({"ビットマップ (*.bmp)", "*.bmp"});
+  const std::wstring folder = base::Widen(settings_.LastFolder);
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = handle_;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  ofn.lpstrDefExt = L"bmp";
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT |
+              OFN_PATHMUSTEXIST;
+  if (!GetSaveFileNameW(&ofn)) return;
+  const std::string path = base::Narrow(file.data());
+  std::vector<uchar> bytes;
+  if (!cv::imencode(".bmp", *capture_, bytes)) throw std::runtime_error("画像を BMP にできません");
+  // A failed write raises the system's text, shown by the window procedure.
+  base::FileStream out = base::FileStream::Create(path, base::Share::DenyWrite);
+  out.WriteBuffer(bytes.data(), bytes.size());
+  out.Close();
+  settings_.LastFolder = viewer::FolderOf(path);
+  // From now on the file is the search image, as it will be for the macro.
+  SetFieldText(kImagePath, path);
+}
+
+void TfrmPixcheck::CopyCommand() {
+  const std::string templ = FieldText(kTemplatePath);
+  const std::string image = FieldText(kImagePath);
+  if (capture_ && image.empty()) {
+    MessageBoxW(handle_, base::Widen("取り込んだ画面はまだ保存されていません。[保存]で BMP ファイルにしてから、コマンドをコピーしてください。").c_str(),
+                L"Pixcheck", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  const std::string command = viewer::PixseekCommand(templ, image, SelectedMethod(), ThresholdOffset());
+  if (!SetClipboardText(handle_, command)) throw std::runtime_error("クリップボードに書き込めません");
+  note_ = "コマンドをコピーしました：" + command;
+  UpdateStatus();
+}
+
+void TfrmPixcheck::DropFiles(HDROP drop) {
+  std::vector<std::string> files;
+  const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < count; ++i) {
+    UINT n = DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring path(static_cast<size_t>(n) + 1, L'\0');
+    n = DragQueryFileW(drop, i, path.data(), n + 1);
+    path.resize(n);
+    files.push_back(base::Narrow(path));
+  }
+  DragFinish(drop);
+  const bool image_empty = FieldText(kImagePath).empty() && !capture_;
+  const auto targets = viewer::PlaceDroppedFiles(FieldText(kTemplatePath).empty(), image_empty, files);
+  if (targets.TemplatePath) SetFieldText(kTemplatePath, *targets.TemplatePath);
+  if (targets.ImagePath) SetFieldText(kImagePath, *targets.ImagePath);
+  if (!files.empty()) settings_.LastFolder = viewer::FolderOf(files.front());
+  SetForegroundWindow(handle_);
+}
+
+void TfrmPixcheck::SelectMethod(int choice) {
+  const int radios[] = {kRad1, kRad2, kRad3};
+  for (int c = 1; c <= 3; ++c) Button_SetCheck(Control(radios[c - 1]), c == choice ? BST_CHECKED : BST_UNCHECKED);
+}
+
+int TfrmPixcheck::SelectedMethod() const {
+  if (Button_GetCheck(Control(kRad1)) == BST_CHECKED) return 1;
+  if (Button_GetCheck(Control(kRad3)) == BST_CHECKED) return 3;
+  return 2;
+}
+
+int32_t TfrmPixcheck::ThresholdOffset() const { return StrToIntOrZero(FieldText(kThreshold)); }
+
+// --- Searching ---------------------------------------------------------------
+
+void TfrmPixcheck::Request() {
+  if (!worker_) return;
+  note_.clear();
+  viewer::SearchJob job;
+  job.TemplatePath = FieldText(kTemplatePath);
+  job.ImagePath = capture_ ? std::string() : FieldText(kImagePath);
+  job.Capture = capture_;
+  job.MethodNo = SelectedMethod();
+  job.ThresholdOffset = ThresholdOffset();
+  job.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
+  job.Id = next_id_++;
+  // As Pixseek does: without both images there is no search and no result.
+  if (job.TemplatePath.empty() || (job.ImagePath.empty() && !job.Capture)) {
+    cleared_id_ = job.Id;
+    shown_.reset();
+    ShowOutcome();
+    return;
+  }
+  worker_->Submit(std::move(job));
+  UpdateStatus();
+}
+
+void TfrmPixcheck::ShowFinished() {
+  if (!worker_) return;
+  if (auto outcome = worker_->TakeFinished(); outcome && outcome->Job.Id > cleared_id_) {
+    shown_ = std::move(*outcome);
+    ShowOutcome();
+  }
+  UpdateStatus();
+}
+
+void TfrmPixcheck::ShowOutcome() {
+  if (!shown_) {
+    SetFieldText(kResult, "");
+    SetFieldText(kValues, "");
+    SetFieldText(kRange, "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）");
+  } else {
+    SetFieldText(kResult, shown_->ResultLine);
+    SetFieldText(kValues, viewer::ValuesText(*shown_));
+    SetFieldText(kRange, viewer::RangeText(*shown_));
+  }
+  InvalidateRect(Control(kRange), nullptr, TRUE);
+  const RECT area = ImageArea();
+  InvalidateRect(handle_, &area, FALSE);
+  UpdateStatus();
+}
+
+void TfrmPixcheck::UpdateStatus() {
+  std::string text;
+  if (countdown_ > 0) {
+    text = std::to_string(countdown_) + " 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
+  } else if (worker_ && worker_->Busy()) {
+    text = "検索中…";
+  } else if (!note_.empty()) {
+    text = note_;
+  } else if (capture_ && FieldText(kImagePath).empty()) {
+    text = "画面キャプチャ " + std::to_string(capture_->cols) + " × " + std::to_string(capture_->rows) +
+           "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
+  }
+  if (FieldText(kStatus) != text) SetFieldText(kStatus, text);
+}
+
+// --- Settings ----------------------------------------------------------------
+
+void TfrmPixcheck::LoadSettings() {
+  settings_ = viewer::ParseSettings(ReadStringValues(kSettingsKey));
+  if (settings_.Bounds) {
+    const auto& b = *settings_.Bounds;
+    RECT r{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
+    // Only where a screen still shows it.
+    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) {
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      GetWindowPlacement(handle_, &wp);
+      wp.rcNormalPosition = r;
+      wp.showCmd = SW_HIDE;
+      SetWindowPlacement(handle_, &wp);
+      return;
+    }
+  }
+  // Centred on the screen that holds the mouse pointer.
+  RECT frame;
+  GetWindowRect(handle_, &frame);
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi);
+  const RECT& work = mi.rcWork;
+  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  SetWindowPos(handle_, nullptr, work.left + std::max<int>(0, (work.right - work.left - w) / 2),
+               work.top + std::max<int>(0, (work.bottom - work.top - h) / 2), 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TfrmPixcheck::SaveSettings() {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  if (GetWindowPlacement(handle_, &wp)) {
+    const RECT& r = wp.rcNormalPosition;
+    settings_.Bounds = viewer::ViewerSettings::Frame{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    settings_.Maximized = wp.showCmd == SW_SHOWMAXIMIZED;
+  }
+  settings_.MethodChoice = SelectedMethod();
+  settings_.ThresholdOffset = ThresholdOffset();
+  settings_.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
+  // The settings are a convenience: a registry that refuses them costs the
+  // next start its layout, nothing more.
+  WriteStringValues(kSettingsKey, viewer::SettingsValues(settings_));
+}
+
+int RunPixcheck(HINSTANCE instance, const std::vector<std::string>& args, int show_command) {
+  TfrmPixcheck form(instance);
+  form.Create(args);
+  form.Show(show_command);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (IsDialogMessageW(form.Handle(), &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+}  // namespace imagefinder::win32

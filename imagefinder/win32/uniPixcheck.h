@@ -1,0 +1,115 @@
+#pragma once
+// The match viewer's window, class TfrmPixcheck: two image fields (typed,
+// browsed, dropped, or from the command line), a screen capture, the method
+// and T; every change runs the finder's search again on a worker thread, and
+// the window shows the search image with the best placement outlined, the
+// result line exactly as Pixseek publishes it, the values behind it and the
+// range of T in words. Settings live in the registry as strings.
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core/mat.hpp>
+
+#include "converter/win32/handles.h"
+#include "imagefinder/latest_worker.h"
+#include "imagefinder/viewer_search.h"
+#include "imagefinder/viewer_text.h"
+
+namespace imagefinder::win32 {
+
+class TfrmPixcheck {
+ public:
+  // The client area when nothing is stored, and the smallest the frame may
+  // be made.
+  static constexpr int kDefaultClientWidth = 880;
+  static constexpr int kDefaultClientHeight = 640;
+  static constexpr int kMinClientWidth = 780;
+  static constexpr int kMinClientHeight = 420;
+
+  explicit TfrmPixcheck(HINSTANCE instance);
+  ~TfrmPixcheck();
+  TfrmPixcheck(const TfrmPixcheck&) = delete;
+  TfrmPixcheck& operator=(const TfrmPixcheck&) = delete;
+
+  // Creates the window (hidden) from the stored settings and the command
+  // line after the program's name, and starts the first search when both
+  // images are named. Show it with Show.
+  void Create(const std::vector<std::string>& args);
+  void Show(int show_command);
+  HWND Handle() const { return handle_; }
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
+
+  void CreateControls();
+  HWND AddControl(const wchar_t* cls, const char* text, DWORD style, int id, DWORD ex_style = 0);
+  HWND Control(int id) const { return GetDlgItem(handle_, id); }
+  std::string FieldText(int id) const;
+  void SetFieldText(int id, const std::string& text);
+  void Layout();
+  int HeaderHeight() const;
+  RECT ImageArea() const;
+  void Paint();
+  void DrawPicture(HDC dc, const RECT& area);
+  void DrawBrowseButton(const DRAWITEMSTRUCT& item);
+
+  // Events.
+  void OnCommand(int id, int code);
+  void OnThresholdSpin(int delta);
+  void Browse(int field);
+  void StartCapture();
+  void CountdownTick();
+  void FinishCapture();
+  void SaveCapture();
+  void CopyCommand();
+  void DropFiles(HDROP drop);
+  void SelectMethod(int choice);
+  int SelectedMethod() const;
+  int32_t ThresholdOffset() const;
+
+  // Starts a search of what the fields say now; with an image missing, clears
+  // what is shown instead.
+  void Request();
+  // Shows the newest finished search.
+  void ShowFinished();
+  void ShowOutcome();
+  void UpdateStatus();
+
+  void LoadSettings();
+  void SaveSettings();
+
+  HINSTANCE instance_;
+  HWND handle_ = nullptr;
+  ::win32::UniqueWindow tooltip_;
+  ::win32::UniqueGdiObject font_;       // "ＭＳ Ｐゴシック", 12 px, Shift-JIS
+  ::win32::UniqueGdiObject bold_font_;  // the same, bold: the result line
+  ::win32::UniqueGdiObject white_brush_;
+  ::win32::UniqueGdiObject folder_;     // the browse buttons' picture
+
+  viewer::ViewerSettings settings_;
+  // The screen as captured, until it is saved or another image is chosen.
+  std::shared_ptr<const cv::Mat> capture_;
+  int countdown_ = 0;
+  bool setting_fields_ = false;  // our own writes to the fields start no search
+  uint64_t next_id_ = 1;
+  uint64_t cleared_id_ = 0;  // outcomes of jobs up to this one are stale
+  std::optional<viewer::SearchOutcome> shown_;
+  std::string note_;  // a passing remark in the status line
+
+  // Last: its thread posts to the window and must end before the rest goes.
+  std::unique_ptr<viewer::LatestWorker<viewer::SearchJob, viewer::SearchOutcome>> worker_;
+};
+
+// The program: the window from the command line, shown, and the message
+// loop until it closes. Returns the exit code.
+int RunPixcheck(HINSTANCE instance, const std::vector<std::string>& args, int show_command);
+
+}  // namespace imagefinder::win32

@@ -1,0 +1,266 @@
+// The match viewer's rules apart from its window: its search gives the
+// finder's own result line, its words for the range of T, the command it
+// copies, and how arguments, dropped files and stored settings fill it.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "imagefinder/finder_io.h"
+#include "imagefinder/latest_worker.h"
+#include "imagefinder/matching.h"
+#include "imagefinder/viewer_search.h"
+#include "imagefinder/viewer_text.h"
+#include "tests/unit/test_support.h"
+
+using namespace imagefinder;
+using namespace imagefinder::viewer;
+using testing_support::TempDir;
+
+namespace {
+
+void WriteImage(const std::string& path, const cv::Mat& image) {
+  std::vector<uchar> bytes;
+  ASSERT_TRUE(cv::imencode(path.substr(path.size() - 4), image, bytes));
+  testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
+  cv::Mat m(rows, cols, type);
+  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
+  return m;
+}
+
+// Fixtures for every outcome the viewer tells apart, generated small.
+class ViewerFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cv::Mat screen = Noise(60, 80, CV_8UC3, 100, 140, 1);
+    const cv::Mat button = Noise(8, 12, CV_8UC3, 0, 256, 2);
+    button.copyTo(screen(cv::Rect(30, 20, 12, 8)));
+    WriteImage(F("screen.png"), screen);
+    WriteImage(F("button.png"), button);
+    cv::Mat worn = button.clone();
+    cv::subtract(worn, Noise(8, 12, CV_8UC3, 0, 90, 3), worn);
+    WriteImage(F("worn.png"), worn);
+    // Rule 1: a white template at (0, 0) of a black image.
+    cv::Mat black(40, 60, CV_8UC3, cv::Scalar::all(0));
+    const cv::Mat white(8, 8, CV_8UC3, cv::Scalar::all(255));
+    WriteImage(F("black.png"), black);
+    white.copyTo(black(cv::Rect(0, 0, 8, 8)));
+    WriteImage(F("corner.png"), black);
+    WriteImage(F("white.png"), white);
+    // Rule 3: correlation coefficient of a rising step in a rise and a fall.
+    WriteImage(F("step.png"), (cv::Mat_<uchar>(1, 2) << 0, 1));
+    WriteImage(F("risefall.png"), (cv::Mat_<uchar>(1, 3) << 0, 2, 0));
+    WriteImage(F("deep.png"), Noise(60, 80, CV_16UC3, 0, 65536, 4));
+    WriteImage(F("grey.png"), Noise(8, 12, CV_8UC1, 0, 256, 5));
+    WriteImage(F("large.png"), Noise(70, 90, CV_8UC3, 0, 256, 6));
+    testing_support::WriteFile(F("corrupt.png"), testing_support::PatternBytes(500));
+  }
+  std::string F(const std::string& name) const { return dir_.File(name); }
+  TempDir dir_;
+};
+
+TEST_F(ViewerFiles, TheResultLineIsTheFindersAndTheWordsSayWhatDecided) {
+  const struct {
+    const char* templ;
+    const char* image;
+    int32_t method;
+    int32_t t;
+    const char* range;  // the start of the range words
+  } cases[] = {
+      {"button.png", "screen.png", 1, 0, "T が 20 以下なら見つかります（今の T = 0：見つかりました）"},
+      {"button.png", "screen.png", 2, 20, "T が 20 以下なら見つかります（今の T = 20：見つかりました）"},
+      {"button.png", "screen.png", 2, 21, "T が 20 以下なら見つかります（今の T = 21：見つかりません）"},
+      {"button.png", "screen.png", 3, 0, "T に関係なく見つかります"},
+      {"worn.png", "screen.png", 7, 0, "T が "},
+      {"white.png", "corner.png", 2, 0, "どの T でも見つかりません（規則 1"},
+      {"white.png", "black.png", 1, 0, "どの T でも見つかりません（規則 2"},
+      {"step.png", "risefall.png", 3, 0, "どの T でも見つかりません（規則 3"},
+      {"missing.png", "screen.png", 1, 0, "画像を読み込めません：テンプレート画像"},
+      {"button.png", "corrupt.png", 1, 0, "画像を読み込めません：検索画像"},
+      {"corrupt.png", "missing.png", 1, 0, "画像を読み込めません：テンプレート画像と検索画像"},
+      {"button.png", "deep.png", 1, 0, "画像を読み込めません：検索画像（16 ビット"},
+      {"large.png", "screen.png", 1, 0, "照合できません：テンプレート画像が検索画像より大きい"},
+      {"grey.png", "screen.png", 1, 0, "照合できません：テンプレート画像と検索画像の一方がグレー"},
+  };
+  for (const auto& c : cases) {
+    const SearchOutcome o = RunSearch({F(c.templ), F(c.image), nullptr, c.method, c.t, true});
+    MatchOutputs out;
+    const int32_t score = ImgSearch(F(c.templ), F(c.image), c.method, c.t, out);
+    EXPECT_EQ(o.ResultLine, ResultLine(score, out)) << c.templ << " in " << c.image;
+    EXPECT_EQ(RangeText(o).rfind(c.range, 0), 0u) << RangeText(o);
+    // The picture exists exactly when the search image loaded.
+    EXPECT_EQ(o.Picture.empty(), o.ImageDepth < 0) << c.image;
+    if (!o.Picture.empty()) {
+      EXPECT_EQ(o.Picture.type(), CV_8UC4);
+    }
+  }
+}
+
+TEST_F(ViewerFiles, ACaptureInMemoryMatchesAsItsSavedFileDoes) {
+  // A capture is 8-bit BGR, as a 24-bit BMP of it loads again.
+  const auto screen = std::make_shared<const cv::Mat>(cv::imread(F("screen.png"), cv::IMREAD_COLOR));
+  WriteImage(F("capture.bmp"), *screen);
+  for (int32_t method : {1, 2, 3}) {
+    const SearchOutcome memory = RunSearch({F("worn.png"), "", screen, method, 3, false});
+    const SearchOutcome file = RunSearch({F("worn.png"), F("capture.bmp"), nullptr, method, 3, false});
+    EXPECT_EQ(memory.ResultLine, file.ResultLine) << method;
+    EXPECT_EQ(memory.Match.MinValue, file.Match.MinValue) << method;
+  }
+  // The heat map keeps the picture's size and colours the placements.
+  const SearchOutcome plain = RunSearch({F("button.png"), F("screen.png"), nullptr, 1, 0, false});
+  const SearchOutcome heat = RunSearch({F("button.png"), F("screen.png"), nullptr, 1, 0, true});
+  ASSERT_EQ(heat.Picture.size(), plain.Picture.size());
+  EXPECT_GT(cv::norm(heat.Picture, plain.Picture, cv::NORM_L1), 0.0);
+}
+
+TEST(RangeText, TheEdgesOfTheRangeOfT) {
+  // Found exactly when T ≤ Score, under both thresholded methods.
+  for (int32_t method : {1, 2}) {
+    for (int32_t score : {20, 0, -7}) {
+      for (int32_t t : {score, score + 1, score - 1}) {
+        SearchOutcome o;
+        o.Job.MethodNo = method;
+        o.Job.ThresholdOffset = t;
+        o.Match.Status = MatchStatus::Matched;
+        o.Match.Rule = method == 1 ? 4 : 5;
+        o.Match.Score = score;
+        o.Match.Outputs.Found = score >= t;
+        const std::string verdict = t <= score ? "見つかりました" : "見つかりません";
+        EXPECT_EQ(RangeText(o), "T が " + std::to_string(score) + " 以下なら見つかります（今の T = " + std::to_string(t) +
+                                    "：" + verdict + "）");
+        EXPECT_NE(ValuesText(o).find("スコア = " + std::to_string(score) + "　" + verdict), std::string::npos);
+      }
+    }
+  }
+}
+
+TEST(RangeText, TheVerdictFromJudgeMatchAtTheEdge) {
+  // Method 1, MinValue 0.13 gives Score 7: found at T 7, not at T 8.
+  for (int32_t t : {7, 8}) {
+    const Verdict v = JudgeMatch(MatchMethod::SqDiffNormed, 0.13, 0.9, 5, 5, t);
+    SearchOutcome o;
+    o.Job.ThresholdOffset = t;
+    o.Match.Status = MatchStatus::Matched;
+    o.Match.Rule = v.Rule;
+    o.Match.Score = v.Score;
+    o.Match.Outputs.Found = v.Found;
+    EXPECT_EQ(RangeText(o), t == 7 ? "T が 7 以下なら見つかります（今の T = 7：見つかりました）"
+                                   : "T が 7 以下なら見つかります（今の T = 8：見つかりません）");
+  }
+}
+
+TEST(PixseekCommand, QuotesPathsAsAPlayerPassesThem) {
+  EXPECT_EQ(PixseekCommand("C:\\画像\\ボタン 1.png", "C:\\a b\\screen.bmp", 2, -5),
+            "Pixseek.exe \"C:\\画像\\ボタン 1.png\" \"C:\\a b\\screen.bmp\" 2 -5");
+  // A trailing backslash would escape the closing quote.
+  EXPECT_EQ(PixseekCommand("C:\\", "", 1, 0), "Pixseek.exe \"C:\\\\\" \"\" 1 0");
+}
+
+TEST(ParseArguments, ConvertsAsPixseekDoesAndEachIsOptional) {
+  const auto none = ParseArguments({});
+  EXPECT_FALSE(none.TemplatePath || none.ImagePath || none.MethodNo || none.ThresholdOffset);
+  const auto two = ParseArguments({"t.png", "i.png"});
+  EXPECT_EQ(two.ImagePath, "i.png");
+  EXPECT_FALSE(two.MethodNo);
+  const auto all = ParseArguments({"t.png", "i.png", "abc", "$A", "extra"});
+  EXPECT_EQ(all.TemplatePath, "t.png");
+  EXPECT_EQ(all.MethodNo, 0);
+  EXPECT_EQ(all.ThresholdOffset, 10);
+  EXPECT_EQ(MethodChoice(*all.MethodNo), 2);
+  EXPECT_EQ(MethodChoice(3), 3);
+  EXPECT_EQ(MethodChoice(-1), 2);
+}
+
+TEST(PlaceDroppedFiles, FillsEmptyFieldsTemplateFirst) {
+  const struct {
+    bool templ_empty, image_empty;
+    std::vector<std::string> files;
+    std::optional<std::string> templ, image;
+  } cases[] = {
+      {true, true, {"a", "b", "c"}, "a", "b"},
+      {true, true, {"a"}, "a", std::nullopt},
+      {false, true, {"a", "b"}, std::nullopt, "a"},
+      {true, false, {"a", "b"}, "a", std::nullopt},
+      {false, false, {"a"}, std::nullopt, "a"},
+      {false, false, {"a", "b"}, "a", "b"},
+      {true, true, {}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto d = PlaceDroppedFiles(c.templ_empty, c.image_empty, c.files);
+    EXPECT_EQ(d.TemplatePath, c.templ) << c.templ_empty << c.image_empty << c.files.size();
+    EXPECT_EQ(d.ImagePath, c.image) << c.templ_empty << c.image_empty << c.files.size();
+  }
+}
+
+TEST(Settings, RoundTripAndBadValuesKeepTheDefaults) {
+  ViewerSettings s;
+  s.Bounds = ViewerSettings::Frame{-8, 20, 900, 700};
+  s.Maximized = true;
+  s.LastFolder = "C:\\画像";
+  s.MethodChoice = 3;
+  s.ThresholdOffset = -12;
+  s.HeatMap = true;
+  const auto back = ParseSettings(SettingsValues(s));
+  ASSERT_TRUE(back.Bounds);
+  EXPECT_EQ(back.Bounds->Left, -8);
+  EXPECT_EQ(back.Bounds->Height, 700);
+  EXPECT_TRUE(back.Maximized);
+  EXPECT_EQ(back.LastFolder, "C:\\画像");
+  EXPECT_EQ(back.MethodChoice, 3);
+  EXPECT_EQ(back.ThresholdOffset, -12);
+  EXPECT_TRUE(back.HeatMap);
+
+  const auto bad = ParseSettings({{"Left", "10"}, {"Top", "x"}, {"Width", "900"}, {"Height", "700"},
+                                  {"Method", "4"}, {"Threshold", "2147483648"}, {"Maximized", ""}});
+  EXPECT_FALSE(bad.Bounds);
+  EXPECT_EQ(bad.MethodChoice, 1);
+  EXPECT_EQ(bad.ThresholdOffset, 0);
+  EXPECT_FALSE(bad.Maximized);
+  EXPECT_FALSE(ParseSettings({{"Left", "0"}, {"Top", "0"}, {"Width", "0"}, {"Height", "700"}}).Bounds);
+  EXPECT_EQ(ParseSettings({{"Threshold", "-2147483648"}}).ThresholdOffset, INT32_MIN);
+}
+
+TEST(FolderOf, KeepsTheDrive) {
+  EXPECT_EQ(FolderOf("C:\\a\\b.png"), "C:\\a");
+  EXPECT_EQ(FolderOf("C:b.png"), "C:");
+  EXPECT_EQ(FolderOf("b.png"), "");
+}
+
+TEST(LatestWorker, ANewerJobReplacesAWaitingOneAndTheLastIsKept) {
+  std::atomic<bool> release{false};
+  std::atomic<bool> started{false};
+  std::vector<int> ran;
+  std::atomic<int> ready{0};
+  {
+    LatestWorker<int, int> worker(
+        [&](const int& job) {
+          if (job == 1) started = true;
+          while (job == 1 && !release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ran.push_back(job);
+          return job * 10;
+        },
+        [&] { ++ready; });
+    worker.Submit(1);
+    // Job 1 runs and holds the thread; 2 and 3 wait in turn, 3 replacing 2.
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    worker.Submit(2);
+    worker.Submit(3);
+    release = true;
+    while (ready < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (worker.Busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(worker.TakeFinished(), 30);
+    EXPECT_EQ(worker.TakeFinished(), std::nullopt);
+  }
+  EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
+
+}  // namespace

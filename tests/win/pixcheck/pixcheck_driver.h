@@ -1,0 +1,184 @@
+#pragma once
+// Drives Pixcheck.exe from outside as a person or a peer program would:
+// starts it, finds its window, reads its controls' texts, types with real
+// keyboard input, and saves screenshots. Fixture images are made here.
+
+#include <windows.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "imagefinder/win32/pixcheck_ids.h"
+#include "tests/unit/test_support.h"
+#include "tests/win/win_harness.h"
+
+namespace pixcheck_test {
+
+using namespace std::chrono_literals;
+namespace ids = imagefinder::win32::pixcheck;
+
+inline const std::string kDist = CWV_DIST_DIR;
+inline const std::string kPixcheck = kDist + "Pixcheck.exe";
+inline const std::string kPixseek = kDist + "Pixseek.exe";
+inline const std::string kClass = "TfrmPixcheck";
+inline const std::string kSearching = "検索中…";
+
+inline std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+inline void WriteImage(const std::string& path, const cv::Mat& image) {
+  std::vector<uchar> bytes;
+  cv::imencode(path.substr(path.size() - 4), image, bytes);
+  testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+inline cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
+  cv::Mat m(rows, cols, type);
+  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
+  return m;
+}
+
+// A running viewer, seen from outside.
+struct Viewer {
+  harness::Process process;
+  HWND window = nullptr;
+
+  HWND Control(int id) const { return GetDlgItem(window, id); }
+  std::string Text(int id) const { return harness::TextOf(Control(id)); }
+  bool Checked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  void SetText(int id, const std::string& text) const {
+    const std::wstring w = base::Widen(text);
+    SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+  }
+  void Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
+  // Settled: no search waits or runs, and the result line is line.
+  bool Shows(const std::string& line, std::chrono::milliseconds timeout = 60s) const {
+    return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching && Text(ids::kResult) == line; },
+                              timeout);
+  }
+  // Settled on whatever result: the status says no search is pending.
+  bool Settled(std::chrono::milliseconds timeout = 60s) const {
+    Sleep(100);
+    return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching; }, timeout);
+  }
+  void Close() {
+    if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
+    process.Wait(20s);
+  }
+};
+
+inline Viewer StartViewer(const std::string& args) {
+  Viewer v{harness::Start(kPixcheck, args), nullptr};
+  if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), 60s);
+  if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, 20s);
+  return v;
+}
+
+// Pixseek's line for the arguments, read from its caption as a player does.
+inline std::string PixseekLine(const std::string& args) {
+  harness::Process p = harness::Start(kPixseek, args);
+  HWND w = harness::WaitForWindow("TfrmImgSearchCWP", p.Pid(), 60s);
+  std::string line;
+  harness::WaitUntil(
+      [&] {
+        line = w ? harness::TextOf(w) : "";
+        return !line.empty() && line != "frmImgSearchCPW";
+      },
+      120s);
+  return line;
+}
+
+// Real keyboard input to whatever has the focus.
+inline void PressKey(WORD vk) {
+  INPUT in[2]{};
+  in[0].type = in[1].type = INPUT_KEYBOARD;
+  in[0].ki.wVk = in[1].ki.wVk = vk;
+  in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, in, sizeof(INPUT));
+  Sleep(30);
+}
+
+inline void TypeText(const std::string& text) {
+  for (wchar_t c : base::Widen(text)) {
+    INPUT in[2]{};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wScan = in[1].ki.wScan = c;
+    in[0].ki.dwFlags = KEYEVENTF_UNICODE;
+    in[1].ki.dwFlags = KEYEVENTF_UNICODE | KEYEVENTF_KEYUP;
+    SendInput(2, in, sizeof(INPUT));
+    Sleep(30);
+  }
+}
+
+// A real mouse click at the centre of a window.
+inline void ClickAt(HWND w) {
+  RECT r;
+  GetWindowRect(w, &r);
+  const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in[3]{};
+  for (auto& i : in) i.type = INPUT_MOUSE;
+  in[0].mi.dx = x * 65535 / (sw - 1);
+  in[0].mi.dy = y * 65535 / (sh - 1);
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(3, in, sizeof(INPUT));
+  Sleep(100);
+}
+
+inline std::string ClipboardText() {
+  std::string text;
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = base::Narrow(p);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+// Saves the window as it shows on the screen, as a 24-bit BMP that the test
+// script turns into PNG.
+inline void SaveScreenshot(HWND window, const std::string& name) {
+  const std::string folder = kDist + "../screenshots/";
+  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
+  Sleep(400);  // let the window paint
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + stride * h;
+  std::ofstream out(base::PathFromUtf8(folder + name + ".bmp"), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  out.write(static_cast<const char*>(bits), stride * h);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace pixcheck_test
