@@ -17,6 +17,7 @@
 
 #include "converter/win32/control_ids.h"
 #include "fixtures.h"
+#include "real_input.h"
 #include "win_harness.h"
 
 namespace ids = win32::ids;
@@ -348,41 +349,145 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
   }
 }
 
+// The open-file dialog: its two filters with the first selected, one file
+// at a time, no read-only box, resizable; a typed name is taken as it is
+// (neither must it exist nor does it get an extension); cancelling changes
+// nothing; the next browse opens with the file chosen last.
 TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
   const std::string settings = data_folder + "picked.cwvu";
   WriteAll(settings, SettingsFile());
   Launch();
-  for (bool confirm : {false, true}) {
+  auto open_dialog = [&] {
     Click(ids::kBrowse);
     HWND dialog = WaitForWindow("#32770", process.Pid(), 60s);
-    ASSERT_TRUE(dialog) << "no open-file dialog";
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 20s));
-    if (confirm) {
-      HWND name = FindControl(dialog, 0x47C);  // the file name box
-      ASSERT_TRUE(name);
-      SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(settings).c_str()));
-      PressButton(dialog, IDOK);
-    } else {
-      PressButton(dialog, IDCANCEL);
-    }
+    EXPECT_TRUE(dialog) << "no open-file dialog";
+    EXPECT_TRUE(WaitUntil([&] { return dialog && IsWindowVisible(dialog) != FALSE; }, 20s));
+    return dialog;
+  };
+  auto confirm = [&](HWND dialog, const std::string& typed) {
+    HWND name = FindControl(dialog, 0x47C);  // the file name box
+    ASSERT_TRUE(name);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(typed).c_str()));
+    PressButton(dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
-    if (!confirm) {
-      EXPECT_EQ(Text(ids::kCwvName), "");
-      EXPECT_FALSE(Enabled(ids::kNext));
-    }
+  };
+
+  HWND dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  HWND filter = FindControl(dialog, 0x470);  // the file type box
+  ASSERT_TRUE(filter);
+  ASSERT_EQ(SendMessageW(filter, CB_GETCOUNT, 0, 0), 2);
+  const char* const filters[] = {"Clickweaver Pro設定ﾌｧｲﾙ(*.cwv)", "Clickweaver Pro(UACﾓｰﾄﾞ)設定ﾌｧｲﾙ(*.cwvu)"};
+  for (int i = 0; i < 2; ++i) {
+    wchar_t item[128] = {};
+    SendMessageW(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(base::Narrow(item), filters[i]);
   }
-  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, 10s));
+  EXPECT_EQ(SendMessageW(filter, CB_GETCURSEL, 0, 0), 0);
+  HWND read_only = FindControl(dialog, 0x410);
+  EXPECT_TRUE(!read_only || !IsWindowVisible(read_only)) << "the read-only box shows";
+  EXPECT_NE(GetWindowLongW(dialog, GWL_STYLE) & WS_THICKFRAME, 0) << "not resizable";
+  HWND list = nullptr;
+  for (HWND v : {FindControl(dialog, 0x461)})  // the shell view's list
+    if (v) list = FindWindowExW(v, nullptr, L"SysListView32", nullptr);
+  ASSERT_TRUE(list);
+  EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL, 0) << "more than one file at a time";
+  PressButton(dialog, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+  EXPECT_EQ(Text(ids::kCwvName), "");
+  EXPECT_FALSE(Enabled(ids::kNext));
+
+  // A name that does not exist, without an extension, is taken as typed.
+  confirm(open_dialog(), data_folder + "not-yet");
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "not-yet"; }, 10s)) << Text(ids::kCwvName);
   EXPECT_TRUE(Enabled(ids::kNext));
+
+  confirm(open_dialog(), settings);
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, 10s));
+  dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(TextOf(FindControl(dialog, 0x47C)), "picked.cwvu");
+  PressButton(dialog, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+  EXPECT_EQ(Text(ids::kCwvName), settings);
   CloseAndWait();
 }
 
+// The help viewer opens in the converter's own process on the converter's
+// help file, and closes with the wizard.
 TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
   Launch();
   Click(ids::kHelp);
-  HWND help = WaitForWindow("HH Parent", 0, 60s);
-  ASSERT_TRUE(help) << "no help window";
+  HWND help = WaitForWindow("HH Parent", process.Pid(), 60s);
+  ASSERT_TRUE(help) << "no help window of the converter";
+  // The caption is the title of CWVPACK.chm.
+  EXPECT_TRUE(WaitUntil([&] { return TextOf(help) == "Weavepacker Pro ヘルプ"; }, 10s)) << TextOf(help);
   CloseAndWait();
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(help); }, 20s));
+}
+
+// The window's left and top edges are stored, not those of its client area.
+TEST_F(Wizard, StoresTheOuterEdgesOfTheWindow) {
+  Launch();
+  SetWindowPos(window, nullptr, 123, 87, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        RECT r;
+        GetWindowRect(window, &r);
+        return r.left == 123 && r.top == 87;
+      },
+      10s));
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
+  ASSERT_NE(client.y, 87) << "the window has a caption";
+  CloseAndWait();
+  EXPECT_EQ(ReadStored(L"Left").value_or(StoredValue{}).text, "123");
+  EXPECT_EQ(ReadStored(L"Top").value_or(StoredValue{}).text, "87");
+  // And the next start puts the window there.
+  Launch();
+  RECT r;
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, 123);
+  EXPECT_EQ(r.top, 87);
+  CloseAndWait();
+}
+
+// With the keyboard alone, through the four pages: type the path, Enter,
+// the options with arrow keys and Space, Enter, Enter, Tab to Close, Enter.
+TEST_F(Wizard, KeyboardOnlyRunConvertsAndCloses) {
+  WriteAll(data_folder + "キー.cwv", SettingsFile());
+  Launch();
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 20s));
+  live::Type(data_folder + "キー.cwv");
+  ASSERT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "キー.cwv"; }, 20s)) << Text(ids::kCwvName);
+  live::Press(VK_RETURN);
+  ASSERT_TRUE(WaitForPage(1));
+  live::Press(VK_DOWN);  // the tray icon
+  ASSERT_TRUE(WaitUntil([&] { return Checked(ids::kRad2) && Enabled(ids::kDouji); }, 10s));
+  live::Press(VK_TAB);
+  live::Press(VK_SPACE);  // no start at launch
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, 10s));
+  live::Press(VK_RETURN);
+  ASSERT_TRUE(WaitForPage(2));
+  EXPECT_EQ(Text(ids::kExeName), "キー.exe");
+  live::Press(VK_RETURN);
+  ASSERT_TRUE(WaitForPage(3));
+  SaveScreenshot(window, "page3-keyboard");
+  live::Press(VK_TAB);  // Help
+  live::Press(VK_TAB);  // Close
+  live::Press(VK_RETURN);
+  auto code = process.Wait(60s);
+  ASSERT_TRUE(code.has_value()) << "the wizard did not close";
+  EXPECT_EQ(*code, 0u);
+  EXPECT_TRUE(TopWindows("HH Parent", process.Pid()).empty());
+
+  const std::string exe = ReadAll(data_folder + "キー.exe");
+  ASSERT_GT(exe.size(), 1000u);
+  EXPECT_EQ(exe.substr(0, 2), "MZ");
+  const std::string marks = exe.substr(exe.size() - SettingsFile().size(), 200);
+  EXPECT_EQ(marks[56], '-');  // tray icon
+  EXPECT_EQ(marks[69], '0');  // no start at launch
+  EXPECT_EQ(marks[70], '1');  // exit at the end
 }
 
 }  // namespace
