@@ -420,8 +420,20 @@ TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
   Click(ids::kHelp);
   HWND help = WaitForWindow("HH Parent", process.Pid(), 60s);
   ASSERT_TRUE(help) << "no help window of the converter";
-  // The caption is the title of CWVPACK.chm.
-  EXPECT_TRUE(WaitUntil([&] { return TextOf(help) == "Weavepacker Pro ヘルプ"; }, 10s)) << TextOf(help);
+  // The caption is the title of CWVPACK.chm, which holds it in Shift-JIS;
+  // the viewer may read those bytes in the system's code page.
+  const std::wstring title = L"Weavepacker Pro \u30D8\u30EB\u30D7";
+  std::string sjis(64, '\0');
+  sjis.resize(WideCharToMultiByte(932, 0, title.c_str(), -1, sjis.data(), 64, nullptr, nullptr) - 1);
+  std::wstring as_ansi(64, L'\0');
+  as_ansi.resize(MultiByteToWideChar(CP_ACP, 0, sjis.c_str(), -1, as_ansi.data(), 64) - 1);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string caption = TextOf(help);
+        return caption == base::Narrow(title) || caption == base::Narrow(as_ansi);
+      },
+      10s))
+      << TextOf(help);
   CloseAndWait();
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(help); }, 20s));
 }
