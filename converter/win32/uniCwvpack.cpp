@@ -22,7 +22,7 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | 
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // "Weavepacker Pro　Version9.0", with an ideographic space.
 constexpr char kCaption[] = "Weavepacker Pro\u3000Version9.0";
-// Sets the focus into the path field once the window shows.
+// Puts the focus on the first control of the page once the window shows.
 constexpr UINT kFocusPathField = WM_APP + 1;
 // Gives the default-button look to the right button once the focus has
 // settled after it left a push button.
@@ -622,7 +622,7 @@ void TfrmCwvpack::ShowPage(int page) {
   bool leaves = !focus || focus == handle_;
   for (int p = 0; p < 4; ++p)
     if (p != page && focus && IsChild(pages_[p], focus)) leaves = true;
-  if (leaves && GetActiveWindow() == handle_) MoveFocus(GetNextDlgTabItem(handle_, nullptr, FALSE));
+  if (leaves && GetActiveWindow() == handle_) MoveFocus(GetNextDlgTabItem(pages_[page], nullptr, FALSE));
   for (int p = 0; p < 4; ++p)
     if (p != page) ShowWindow(pages_[p], SW_HIDE);
 }

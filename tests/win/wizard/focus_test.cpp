@@ -55,7 +55,7 @@ class LiveTest : public ::testing::Test {
   void Click(int id) { live::ClickWindow(w->C(id)); }
   // Types the settings path into the empty field.
   void EnterPath(const std::string& path) {
-    ASSERT_EQ(Focus(), ids::kCwvName);
+    ASSERT_TRUE(w->WaitForFocus(ids::kCwvName)) << Focus();
     Type(path);
     ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == path; }, 20s)) << w->Text(ids::kCwvName);
   }
@@ -82,7 +82,6 @@ class LiveTest : public ::testing::Test {
 // otherwise on the first control of the page shown.
 TEST_F(LiveTest, FocusAfterEveryPageChange) {
   Start();
-  EXPECT_EQ(Focus(), ids::kCwvName);
   EnterPath(data_folder + "demo.cwv");
 
   struct Step {
@@ -106,12 +105,12 @@ TEST_F(LiveTest, FocusAfterEveryPageChange) {
       {"click Next on page 1", [&] { Click(ids::kNext); }, 2, ids::kNext},
       {"click Next on page 2", [&] { Click(ids::kNext); }, 3, ids::kOpenFolder},
       {"click the link on page 3", [&] { live::ClickWindow(w->C(ids::kRestart), POINT{10, 6}); }, 0, ids::kCwvName},
-      {"Enter, Enter, Enter", [&] {
+      {"Enter, Enter, then Alt+N on page 2", [&] {
          Press(VK_RETURN);
          ASSERT_TRUE(w->WaitForPage(1));
          Press(VK_RETURN);
          ASSERT_TRUE(w->WaitForPage(2));
-         Press(VK_RETURN);
+         Press('N', {VK_MENU});
        }, 3, ids::kOpenFolder},
       {"Alt+N and Alt+B on page 3", [&] {
          Press('N', {VK_MENU});
@@ -194,6 +193,7 @@ TEST_F(LiveTest, FocusReturnsAfterEveryMessageBox) {
   Click(ids::kNext);
   AnswerBox("警告", kWrongFormat, VK_RETURN);
   EXPECT_TRUE(w->WaitForFocus(ids::kNext)) << Focus();
+  ASSERT_TRUE(w->Settle());
   EXPECT_TRUE(w->LooksDefault(ids::kNext));
 
   // On page 2: the default error box (the name is that of a folder), then the
@@ -269,6 +269,7 @@ TEST_F(LiveTest, FocusReturnsAfterSwitchingToAnotherWindowAndBack) {
   ASSERT_TRUE(w->WaitForFocus(ids::kClose)) << Focus();
   away_and_back();
   EXPECT_TRUE(w->WaitForFocus(ids::kClose)) << Focus();
+  ASSERT_TRUE(w->Settle());
   EXPECT_TRUE(w->LooksDefault(ids::kClose));
   EXPECT_FALSE(w->LooksDefault(ids::kNext));
 }
@@ -286,6 +287,7 @@ TEST_F(LiveTest, TabOrderAndTheDefaultButton) {
 
   const std::set<int> push_buttons = {ids::kHelp, ids::kBack, ids::kNext, ids::kClose, ids::kOpenFolder};
   auto tab_through = [&](const std::vector<int>& order) {
+    ASSERT_TRUE(w->Settle());
     ASSERT_TRUE(w->WaitForFocus(order[0])) << Focus();
     for (bool backwards : {false, true}) {
       for (size_t i = 0; i <= order.size(); ++i) {
@@ -293,7 +295,10 @@ TEST_F(LiveTest, TabOrderAndTheDefaultButton) {
         ASSERT_TRUE(w->WaitForFocus(expected)) << "step " << i << (backwards ? " backwards" : "") << ": " << Focus();
         const int look = push_buttons.count(expected) ? expected : ids::kNext;
         for (int b : push_buttons) EXPECT_EQ(w->LooksDefault(b), b == look) << b << " with the focus on " << expected;
-        if (i < order.size()) Press(VK_TAB, backwards ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
+        if (i < order.size()) {
+          Press(VK_TAB, backwards ? std::initializer_list<WORD>{VK_SHIFT} : std::initializer_list<WORD>{});
+          ASSERT_TRUE(w->Settle());
+        }
       }
     }
   };
@@ -334,12 +339,8 @@ TEST_F(LiveTest, OpenFolderHandsTheSettingsFolderToTheShell) {
   std::filesystem::create_directories(base::PathFromUtf8(data_folder + "sub"));
   Start();
   std::vector<win32::WinSystemServices::ShellCall> calls;
-  std::vector<std::wstring> files;
   w->OnUi([&] {
-    w->Form().System().SetShellExecute([&](const win32::WinSystemServices::ShellCall& call) {
-      calls.push_back(call);
-      files.push_back(call.file);
-    });
+    w->Form().System().SetShellExecute([&](const win32::WinSystemServices::ShellCall& call) { calls.push_back(call); });
   });
   EnterPath(data_folder + "demo.cwv");
   Press(VK_RETURN);
@@ -361,7 +362,7 @@ TEST_F(LiveTest, OpenFolderHandsTheSettingsFolderToTheShell) {
     SCOPED_TRACE(i);
     EXPECT_EQ(calls[i].owner, w->Window());
     EXPECT_EQ(calls[i].verb, L"open");
-    EXPECT_EQ(base::Narrow(files[i]), data_folder);
+    EXPECT_EQ(base::Narrow(calls[i].file), data_folder);
     EXPECT_EQ(calls[i].parameters, nullptr);
     EXPECT_EQ(calls[i].folder, nullptr);
     EXPECT_EQ(calls[i].show, SW_SHOW);

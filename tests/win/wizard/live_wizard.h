@@ -58,7 +58,9 @@ class LiveWizard {
       UnhookWindowsHookEx(hook);
     });
     started.wait();
-    harness::WaitUntil([&] { return IsWindowVisible(window_) && GetForegroundWindow() == window_; }, 20s);
+    // Shown, in front, and with the focus on a control.
+    harness::WaitUntil(
+        [&] { return IsWindowVisible(window_) && GetForegroundWindow() == window_ && Focus() != nullptr; }, 20s);
   }
   ~LiveWizard() {
     if (IsWindow(window_)) PostMessageW(window_, WM_CLOSE, 0, 0);
