@@ -243,6 +243,7 @@ TEST(WizardLayout, ALongOutputPathShowsItsFileName) {
   for (const std::string& path : {short_path, long_path}) {
     SCOPED_TRACE(path);
     w.OnUi([&] {
+      w.Form().SetTitle("作成完了！");
       w.Form().SetOutputPathText(path);
       w.Form().ShowPage(3);
     });
