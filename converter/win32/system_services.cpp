@@ -70,7 +70,12 @@ void WinSystemServices::ShowHelpContents(const std::string& help_file) { help_.S
 void WinSystemServices::CloseAllHelp(const std::string& help_file) { help_.CloseAll(help_file); }
 
 void WinSystemServices::OpenFolder(const std::string& folder) {
-  ShellExecuteW(main_window_(), L"open", base::Widen(folder).c_str(), nullptr, nullptr, SW_SHOW);
+  const ShellCall call{main_window_(), L"open", base::Widen(folder), nullptr, nullptr, SW_SHOW};
+  if (shell_execute_) {
+    shell_execute_(call);
+    return;
+  }
+  ShellExecuteW(call.owner, call.verb.c_str(), call.file.c_str(), call.parameters, call.folder, call.show);
 }
 
 std::unique_ptr<converter::ProcessLock> AcquireNamedMutex(const std::string& name, DWORD timeout) {

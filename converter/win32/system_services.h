@@ -65,10 +65,24 @@ class WinSystemServices : public converter::SystemServices {
   void SetApplicationTitle(const std::string& title) override;
   void EndProgram(int exit_code) override;
 
+  // What opens a folder: the shell's ShellExecuteW, unless a test has put a
+  // recorder in its place to see what would reach the shell.
+  struct ShellCall {
+    HWND owner;
+    std::wstring verb;
+    std::wstring file;
+    const wchar_t* parameters;
+    const wchar_t* folder;
+    int show;
+  };
+  using ShellExecuteFunction = std::function<void(const ShellCall&)>;
+  void SetShellExecute(ShellExecuteFunction function) { shell_execute_ = std::move(function); }
+
  private:
   Application& app_;
   std::function<HWND()> main_window_;
   HelpLibrary help_;
+  ShellExecuteFunction shell_execute_;
 };
 
 // Named mutexes and the lookup of a running wizard window. A held mutex

@@ -9,6 +9,7 @@
 
 #include "base/utf.h"
 #include "converter/win32/control_ids.h"
+#include "converter/win32/path_ellipsis.h"
 #include "converter/win32/resource.h"
 
 using converter::OptionControl;
@@ -18,12 +19,19 @@ namespace {
 
 constexpr wchar_t kPageClass[] = L"TCwvpackPage";
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // "Weavepacker Pro　Version9.0", with an ideographic space.
 constexpr char kCaption[] = "Weavepacker Pro\u3000Version9.0";
-// Sets the focus into the path field once the window shows.
+// Puts the focus on the first control of the page once the window shows.
 constexpr UINT kFocusPathField = WM_APP + 1;
+// Gives the default-button look to the right button once the focus has
+// settled after it left a push button.
+constexpr UINT kSettleDefaultLook = WM_APP + 2;
+// lblExeName: word-wrapped like a multi-line edit box.
+constexpr UINT kExePathFormat = DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+// The push buttons: the row at the bottom and the folder button of page 3.
+constexpr int kPushButtons[] = {ids::kHelp, ids::kBack, ids::kNext, ids::kClose, ids::kOpenFolder};
 
 constexpr char kWelcomeText[] =
     "Weavepacker Pro へようこそ！\r\n\r\n"
@@ -83,6 +91,11 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
+  // A dialog box of the system's dialog manager, which keeps the focus, the
+  // default button and the keyboard interface (IsDialogMessage) as in every
+  // other dialog: its default procedure is DefDlgProcW, which needs the
+  // dialog's extra bytes.
+  wc.cbWndExtra = DLGWINDOWEXTRA;
   wc.hInstance = instance;
   // No icon: the caption shows none; the application window, which carries
   // the taskbar button, has the program icon.
@@ -116,7 +129,10 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   handle_ = CreateWindowExW(kExStyle, cls.c_str(), base::Widen(kCaption).c_str(), kStyle, 0, 0, r.right - r.left,
                             r.bottom - r.top, app_.Handle(), nullptr, instance, this);
   app_.SetMainWindow(handle_);
+  DragAcceptFiles(handle_, TRUE);
   CreateControls();
+  // Enter presses Next unless the focus is on another push button.
+  SendMessageW(handle_, DM_SETDEFID, ids::kNext, 0);
   Handler([&] { run_.FormCreate(args); });
   SetWindowTextW(Control(ids::kLabel1), base::Widen(kWelcomeText).c_str());
   // The label sizes suit the window's font; where the system stands in
@@ -180,14 +196,7 @@ void TfrmCwvpack::CreateControls() {
   HWND browse = AddControl(p0, WC_BUTTONW, "", BS_OWNERDRAW, 309, 138, 23, 23, ids::kBrowse);
   tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, app_.Instance(), nullptr));
-  std::wstring tip = base::Widen("開く");
-  TOOLINFOW ti{};
-  ti.cbSize = TTTOOLINFOW_V2_SIZE;
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  ti.hwnd = handle_;
-  ti.uId = reinterpret_cast<UINT_PTR>(browse);
-  ti.lpszText = tip.data();
-  SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  AddTooltip(browse, "開く");
 
   // Page 1: the run options.
   HWND p1 = pages_[1];
@@ -226,7 +235,10 @@ void TfrmCwvpack::CreateControls() {
   HWND p3 = pages_[3];
   HWND image2 = AddControl(p3, L"STATIC", "", SS_ICON, 7, 6, 32, 32, ids::kImage2);
   SendMessageW(image2, STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
-  AddControl(p3, L"STATIC", "", SS_OWNERDRAW, 48, 9, 289, 28, ids::kExePath);
+  // Owner-drawn to centre its lines vertically; it reports the mouse to its
+  // tooltip, which holds the whole path when the label shows it shortened.
+  HWND exe_path = AddControl(p3, L"STATIC", "", SS_OWNERDRAW | SS_NOTIFY, 48, 9, 289, 28, ids::kExePath);
+  AddTooltip(exe_path, "");
   AddControl(p3, L"STATIC", "実行ファイルの作成が完了しました。\r\n\r\n作成した実行ファイルをどうぞご活用下さい！",
              SS_LEFT | SS_NOPREFIX, 7, 54, 229, 36, ids::kLabel8);
   AddControl(p3, WC_BUTTONW, "作成先のフォルダを開く(&F)", WS_TABSTOP | BS_PUSHBUTTON, 8, 110, 166, 25,
@@ -240,6 +252,20 @@ void TfrmCwvpack::CreateControls() {
   AddControl(handle_, WC_BUTTONW, "次へ(&N) >", WS_TABSTOP | BS_DEFPUSHBUTTON | WS_DISABLED, 283, 244, 83, 25,
              ids::kNext);
   AddControl(handle_, WC_BUTTONW, "閉じる(&C)", WS_TABSTOP | BS_PUSHBUTTON, 377, 244, 83, 25, ids::kClose);
+
+  for (int id : kPushButtons)
+    SetWindowSubclass(Control(id), PushButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TfrmCwvpack::AddTooltip(HWND tool, const char* text) {
+  std::wstring tip = base::Widen(text);
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = handle_;
+  ti.uId = reinterpret_cast<UINT_PTR>(tool);
+  ti.lpszText = tip.data();
+  SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 HWND TfrmCwvpack::Control(int id) const {
@@ -316,7 +342,7 @@ void TfrmCwvpack::DrawExePath(const DRAWITEMSTRUCT& item) {
   HGDIOBJ old = SelectObject(item.hDC, static_cast<HFONT>(font_.Get()));
   SetBkMode(item.hDC, TRANSPARENT);
   SetTextColor(item.hDC, GetSysColor(COLOR_WINDOWTEXT));
-  const UINT format = DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+  const UINT format = kExePathFormat;
   RECT measure = r;
   DrawTextW(item.hDC, text.c_str(), -1, &measure, format | DT_CALCRECT);
   const int height = measure.bottom - measure.top;
@@ -334,8 +360,29 @@ LRESULT CALLBACK TfrmCwvpack::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
   auto* self = reinterpret_cast<TfrmCwvpack*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (!self) return DefDlgProcW(hwnd, msg, wp, lp);
   return self->HandleMessage(msg, wp, lp);
+}
+
+// The push buttons report when they gain and lose the focus, so that the
+// default-button look follows the focus however it moved, by the mouse too.
+LRESULT CALLBACK TfrmCwvpack::PushButtonProc(HWND button, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                             DWORD_PTR ref) {
+  auto* self = reinterpret_cast<TfrmCwvpack*>(ref);
+  const LRESULT result = DefSubclassProc(button, msg, wp, lp);
+  switch (msg) {
+    case WM_SETFOCUS:
+      self->UpdateDefaultLook();
+      break;
+    case WM_KILLFOCUS:
+      // Where the focus goes is known once it has got there.
+      if (self->handle_) PostMessageW(self->handle_, kSettleDefaultLook, 0, 0);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(button, PushButtonProc, 0);
+      break;
+  }
+  return result;
 }
 
 // The pages pass what their controls report on to the window.
@@ -378,8 +425,16 @@ LRESULT TfrmCwvpack::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
-    case DM_GETDEFID:
-      return MAKELONG(ids::kNext, DC_HASDEFID);
+    case WM_ACTIVATE: {
+      // The dialog manager saves the focus on deactivation and puts it back
+      // on activation; then it must still be on a control that can take it.
+      const LRESULT result = DefDlgProcW(handle_, msg, wp, lp);
+      if (LOWORD(wp) != WA_INACTIVE) SettleFocus();
+      return result;
+    }
+    case kSettleDefaultLook:
+      UpdateDefaultLook();
+      return 0;
     case WM_DROPFILES:
       FormDropFiles(reinterpret_cast<HDROP>(wp));
       return 0;
@@ -387,7 +442,7 @@ LRESULT TfrmCwvpack::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp) PostMessageW(handle_, kFocusPathField, 0, 0);
       break;
     case kFocusPathField:
-      if (run_.CurrentStep == 0) SetFocus(Control(ids::kCwvName));
+      SettleFocus();
       return 0;
     case WM_CLOSE:
       Handler([this] {
@@ -405,21 +460,25 @@ LRESULT TfrmCwvpack::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // 0, unless an unattended run has already set its own).
       app_.Terminate(0);
       break;
-    case WM_NCDESTROY:
-      SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    case WM_NCDESTROY: {
+      HWND window = handle_;
+      SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       handle_ = nullptr;
-      break;
+      return DefDlgProcW(window, msg, wp, lp);
+    }
   }
-  return DefWindowProcW(handle_, msg, wp, lp);
+  return DefDlgProcW(handle_, msg, wp, lp);
 }
 
 void TfrmCwvpack::OnCommand(int id, int code) {
   switch (id) {
     case ids::kNext:
       if (code == BN_CLICKED && IsWindowEnabled(Control(ids::kNext))) Handler([this] { btnNextClick(); });
+      SettleFocus();
       break;
     case ids::kBack:
       if (code == BN_CLICKED && IsWindowEnabled(Control(ids::kBack))) Handler([this] { btnBackClick(); });
+      SettleFocus();
       break;
     case ids::kHelp:
       if (code == BN_CLICKED) Handler([this] { btnHelpClick(); });
@@ -444,6 +503,7 @@ void TfrmCwvpack::OnCommand(int id, int code) {
       break;
     case ids::kRestart:
       if (code == STN_CLICKED) Handler([this] { Label9Click(); });
+      SettleFocus();
       break;
     default:
       break;  // IDOK and IDCANCEL (Escape) do nothing
@@ -507,28 +567,82 @@ void TfrmCwvpack::FormDropFiles(HDROP drop) {
   DragFinish(drop);
 }
 
+// --- Focus and the default button ---------------------------------------------
+
+HWND TfrmCwvpack::FirstTabStop() const { return GetNextDlgTabItem(handle_, nullptr, FALSE); }
+
+void TfrmCwvpack::MoveFocus(HWND control) {
+  // Through the dialog manager, which also selects an edit box's text and
+  // moves the default-button look.
+  if (control) SendMessageW(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+}
+
+void TfrmCwvpack::SettleFocus() {
+  if (!handle_ || GetActiveWindow() != handle_) return;
+  HWND focus = GetFocus();
+  if (focus && focus != handle_ && IsChild(handle_, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus))
+    return;
+  MoveFocus(FirstTabStop());
+}
+
+void TfrmCwvpack::UpdateDefaultLook() {
+  if (!handle_) return;
+  // The focused push button looks like the default button, as Enter presses
+  // it; with the focus anywhere else, Next does.
+  HWND focus = GetFocus();
+  HWND next = Control(ids::kNext);
+  HWND look = next;
+  for (int id : kPushButtons)
+    if (Control(id) == focus) look = focus;
+  for (int id : kPushButtons) {
+    HWND button = Control(id);
+    const LONG want = button == look ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) != want) SendMessageW(button, BM_SETSTYLE, want, TRUE);
+  }
+}
+
+void TfrmCwvpack::DisableButton(int id) {
+  HWND button = Control(id);
+  // A disabled button drops the focus to nowhere: it goes on first.
+  if (GetFocus() == button) {
+    HWND first = FirstTabStop();
+    MoveFocus(first != button ? first : nullptr);
+  }
+  EnableWindow(button, FALSE);
+}
+
 // --- WizardView ----------------------------------------------------------------
 
 void TfrmCwvpack::ShowPage(int page) {
+  ShowWindow(pages_[page], SW_SHOW);
+  // The focus leaves a page before the page hides, for the new page's first
+  // control; hidden with the focus, a page would hand it to the frame. The
+  // buttons below keep it.
   HWND focus = GetFocus();
-  for (int p = 0; p < 4; ++p) ShowWindow(pages_[p], p == page ? SW_SHOW : SW_HIDE);
-  // The focus must not stay on a hidden page.
-  if (!focus || !IsWindowVisible(focus)) {
-    HWND first = GetNextDlgTabItem(pages_[page], nullptr, FALSE);
-    SetFocus(first && IsWindowEnabled(first) ? first : Control(ids::kNext));
-  }
+  bool leaves = !focus || focus == handle_;
+  for (int p = 0; p < 4; ++p)
+    if (p != page && focus && IsChild(pages_[p], focus)) leaves = true;
+  if (leaves && GetActiveWindow() == handle_) MoveFocus(GetNextDlgTabItem(pages_[page], nullptr, FALSE));
+  for (int p = 0; p < 4; ++p)
+    if (p != page) ShowWindow(pages_[p], SW_HIDE);
 }
 
 void TfrmCwvpack::SetTitle(const std::string& text) {
   SetWindowTextW(Control(ids::kTitle), base::Widen(text).c_str());
 }
 
-void TfrmCwvpack::SetBackEnabled(bool enabled) { EnableWindow(Control(ids::kBack), enabled); }
+void TfrmCwvpack::SetBackEnabled(bool enabled) {
+  if (enabled)
+    EnableWindow(Control(ids::kBack), TRUE);
+  else
+    DisableButton(ids::kBack);
+}
 
 void TfrmCwvpack::SetNextEnabled(bool enabled) {
-  HWND next = Control(ids::kNext);
-  if (!enabled && GetFocus() == next) SendMessageW(handle_, WM_NEXTDLGCTL, 0, FALSE);
-  EnableWindow(next, enabled);
+  if (enabled)
+    EnableWindow(Control(ids::kNext), TRUE);
+  else
+    DisableButton(ids::kNext);
 }
 
 void TfrmCwvpack::SetProgress(int position) {
@@ -552,7 +666,28 @@ void TfrmCwvpack::SetExecutableNameText(const std::string& text) {
 
 void TfrmCwvpack::SetOutputPathText(const std::string& text) {
   HWND label = Control(ids::kExePath);
-  SetWindowTextW(label, base::Widen(text).c_str());
+  const std::wstring path = base::Widen(text);
+  // The label keeps its size: a path longer than its lines loses the middle
+  // of its folder part, never the file name, and the tooltip has it whole.
+  RECT r;
+  GetClientRect(label, &r);
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, font_.Get());
+  const std::wstring shown = CompactPathMiddle(path, [&](const std::wstring& candidate) {
+    RECT m{0, 0, r.right, 0};
+    DrawTextW(dc, candidate.c_str(), -1, &m, kExePathFormat | DT_CALCRECT);
+    return m.bottom <= r.bottom && m.right <= r.right;
+  });
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  SetWindowTextW(label, shown.c_str());
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.hwnd = handle_;
+  ti.uId = reinterpret_cast<UINT_PTR>(label);
+  std::wstring tip = shown == path ? std::wstring() : path;
+  ti.lpszText = tip.data();
+  SendMessageW(tooltip_.Get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
   InvalidateRect(label, nullptr, TRUE);
 }
 

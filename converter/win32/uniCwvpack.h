@@ -49,6 +49,7 @@ class TfrmCwvpack final : public converter::WizardView {
   void Create(const std::vector<std::string>& args);
   HWND Handle() const { return handle_; }
   converter::ConversionRun& Run() { return run_; }
+  WinSystemServices& System() { return system_; }
 
   // --- WizardView ---
   void ShowPage(int page) override;
@@ -71,6 +72,8 @@ class TfrmCwvpack final : public converter::WizardView {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   static LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK PushButtonProc(HWND button, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                         DWORD_PTR self);
   LRESULT HandleMessage(UINT message, WPARAM wparam, LPARAM lparam);
   // Runs an event handler, showing what it raises in the default error box.
   void Handler(const std::function<void()>& handler);
@@ -79,12 +82,24 @@ class TfrmCwvpack final : public converter::WizardView {
   HWND AddControl(HWND parent, const wchar_t* cls, const char* text, DWORD style, int x, int y, int w, int h,
                   int id, HFONT font = nullptr, DWORD ex_style = 0);
   HWND Control(int id) const;
+  void AddTooltip(HWND tool, const char* text);
   HWND OptionWindow(converter::OptionControl control) const;
   void FitLabelHeight(int id, int max_bottom);
   void Paint();
   LRESULT ColorStatic(HDC dc, HWND control);
   void DrawBrowseButton(const DRAWITEMSTRUCT& item);
   void DrawExePath(const DRAWITEMSTRUCT& item);
+
+  // Focus and the default button. The dialog manager keeps both; these
+  // cover what it leaves open: a page that hides with the focus, a focused
+  // button that is disabled, and the default look after a mouse click.
+  HWND FirstTabStop() const;
+  void MoveFocus(HWND control);
+  // Puts the focus on the first control of the visible page unless it is on
+  // a visible, enabled control already (only while the window is active).
+  void SettleFocus();
+  void UpdateDefaultLook();
+  void DisableButton(int id);
 
   // Event handlers of the controls.
   void OnCommand(int id, int code);

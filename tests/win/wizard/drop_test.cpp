@@ -1,6 +1,9 @@
 // A settings file dropped on the wizard while page 0 shows fills the path
 // field. The window runs inside this test program, because a drop hands the
-// window memory of its own process, which another process cannot make.
+// window memory of its own process, which another process cannot make. The
+// drop is delivered as the shell delivers one: to the window under the
+// mouse, or the nearest window above it that accepts dropped files
+// (DragAcceptFiles), and to none when no window there accepts them.
 
 #include <windows.h>
 #include <shlobj.h>
@@ -39,6 +42,28 @@ void Pump() {
   }
 }
 
+// Drops the files at a point of the screen; false when no window there
+// accepts dropped files.
+bool DropAt(POINT at, const std::vector<std::string>& paths) {
+  HWND target = WindowFromPoint(at);
+  while (target && !(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) target = GetAncestor(target, GA_PARENT);
+  if (!target || target == GetDesktopWindow()) return false;
+  HDROP drop = MakeDrop(paths);
+  auto* df = static_cast<DROPFILES*>(GlobalLock(drop));
+  ScreenToClient(target, &at);
+  df->pt = at;
+  GlobalUnlock(drop);
+  PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+  return true;
+}
+
+// A point in the middle of a control of the window, on the screen.
+POINT Middle(HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 std::string PathField(HWND window) {
   HWND field = nullptr;
   for (int p = 0; p < 4 && !field; ++p) field = GetDlgItem(GetDlgItem(window, win32::ids::kPage0 + p), win32::ids::kCwvName);
@@ -55,15 +80,19 @@ TEST(WizardDrop, AFileDroppedOnPageZeroFillsThePathField) {
   HWND window = form.Handle();
   HWND next = GetDlgItem(window, win32::ids::kNext);
   ASSERT_FALSE(IsWindowEnabled(next));
+  ShowWindow(window, SW_SHOW);
+  Pump();
 
-  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({"C:\\data\\ドロップ.cwv", "C:\\other.cwv"})), 0);
+  // On the welcome text of page 0: the window takes it.
+  HWND welcome = GetDlgItem(GetDlgItem(window, win32::ids::kPage0), win32::ids::kLabel1);
+  ASSERT_TRUE(DropAt(Middle(welcome), {"C:\\data\\ドロップ.cwv", "C:\\other.cwv"})) << "the window accepts no files";
   Pump();
   EXPECT_EQ(PathField(window), "C:\\data\\ドロップ.cwv");
   EXPECT_TRUE(IsWindowEnabled(next));
 
   // On another page a drop changes nothing.
   form.Run().CurrentStep = 1;
-  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({"C:\\late.cwv"})), 0);
+  ASSERT_TRUE(DropAt(Middle(next), {"C:\\late.cwv"}));
   Pump();
   EXPECT_EQ(PathField(window), "C:\\data\\ドロップ.cwv");
   DestroyWindow(window);

@@ -16,101 +16,16 @@
 #include <random>
 
 #include "converter/win32/control_ids.h"
+#include "fixtures.h"
+#include "real_input.h"
 #include "win_harness.h"
 
 namespace ids = win32::ids;
 using namespace harness;
+using namespace wizard_fixtures;
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kDist = CWV_DIST_DIR;
-const wchar_t kFormKey[] = L"Software\\Velmora\\Cwvpack\\Form";
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(base::PathFromUtf8(path), std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(base::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-bool Exists(const std::string& path) { return std::filesystem::exists(base::PathFromUtf8(path)); }
-
-// A settings file as the macro tool writes it: the header with its signature
-// tail at bytes 2-15, then command lines. With notepop, byte 181 of the
-// header is "1" (a message is shown during playback).
-std::string SettingsFile(bool notepop = false) {
-  std::string header = "Clickweaver\xC3\xDE\xB0\xC0";
-  header.resize(200, '0');
-  if (notepop) header[180] = '1';
-  std::string text = header + "\r\n";
-  for (int i = 0; i < 6; ++i) text += "0001,0002,0003,\x83\x4E\x83\x8A\x83\x62\x83\x4E,100,200\r\n";
-  return text;
-}
-
-std::string TempFolder() {
-  wchar_t buf[MAX_PATH + 1];
-  DWORD n = GetTempPathW(MAX_PATH + 1, buf);
-  return base::Narrow(std::wstring(buf, n));
-}
-
-struct FindContext {
-  int id;
-  HWND found;
-};
-
-BOOL CALLBACK MatchControl(HWND w, LPARAM lp) {
-  auto* c = reinterpret_cast<FindContext*>(lp);
-  if (GetDlgCtrlID(w) != c->id) return TRUE;
-  c->found = w;
-  return FALSE;
-}
-
-HWND FindControl(HWND root, int id) {
-  FindContext ctx{id, nullptr};
-  EnumChildWindows(root, MatchControl, reinterpret_cast<LPARAM>(&ctx));
-  return ctx.found;
-}
-
-// Saves the window as it shows on the screen, as a 24-bit BMP that the test
-// script turns into PNG.
-void SaveScreenshot(HWND window, const std::string& name) {
-  std::string folder = kDist + "../screenshots/";
-  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
-  Sleep(300);  // let the page paint
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const DWORD stride = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER fh{};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-  fh.bfSize = fh.bfOffBits + stride * h;
-  std::ofstream out(base::PathFromUtf8(folder + name + ".bmp"), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-  out.write(static_cast<const char*>(bits), stride * h);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-}
 
 struct StoredValue {
   DWORD type = 0;
@@ -140,7 +55,7 @@ void Store(const std::vector<std::pair<const wchar_t*, const char*>>& values) {
   RegCloseKey(key);
 }
 
-void ForgetStoredOptions() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora"); }
+
 
 // One running wizard and the folders around it.
 class Wizard : public ::testing::Test {
@@ -434,41 +349,157 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
   }
 }
 
+// The open-file dialog: its two filters with the first selected, one file
+// at a time, no read-only box, resizable; a typed name is taken as it is
+// (neither must it exist nor does it get an extension); cancelling changes
+// nothing; the next browse opens with the file chosen last.
 TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
   const std::string settings = data_folder + "picked.cwvu";
   WriteAll(settings, SettingsFile());
   Launch();
-  for (bool confirm : {false, true}) {
+  auto open_dialog = [&] {
     Click(ids::kBrowse);
     HWND dialog = WaitForWindow("#32770", process.Pid(), 60s);
-    ASSERT_TRUE(dialog) << "no open-file dialog";
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 20s));
-    if (confirm) {
-      HWND name = FindControl(dialog, 0x47C);  // the file name box
-      ASSERT_TRUE(name);
-      SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(settings).c_str()));
-      PressButton(dialog, IDOK);
-    } else {
-      PressButton(dialog, IDCANCEL);
-    }
+    EXPECT_TRUE(dialog) << "no open-file dialog";
+    EXPECT_TRUE(WaitUntil([&] { return dialog && IsWindowVisible(dialog) != FALSE; }, 20s));
+    return dialog;
+  };
+  auto confirm = [&](HWND dialog, const std::string& typed) {
+    HWND name = FindControl(dialog, 0x47C);  // the file name box
+    ASSERT_TRUE(name);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(typed).c_str()));
+    PressButton(dialog, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
-    if (!confirm) {
-      EXPECT_EQ(Text(ids::kCwvName), "");
-      EXPECT_FALSE(Enabled(ids::kNext));
-    }
+  };
+
+  HWND dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  HWND filter = FindControl(dialog, 0x470);  // the file type box
+  ASSERT_TRUE(filter);
+  ASSERT_EQ(SendMessageW(filter, CB_GETCOUNT, 0, 0), 2);
+  const char* const filters[] = {"Clickweaver Pro設定ﾌｧｲﾙ(*.cwv)", "Clickweaver Pro(UACﾓｰﾄﾞ)設定ﾌｧｲﾙ(*.cwvu)"};
+  for (int i = 0; i < 2; ++i) {
+    wchar_t item[128] = {};
+    SendMessageW(filter, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(base::Narrow(item), filters[i]);
   }
-  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, 10s));
+  EXPECT_EQ(SendMessageW(filter, CB_GETCURSEL, 0, 0), 0);
+  HWND read_only = FindControl(dialog, 0x410);
+  EXPECT_TRUE(!read_only || !IsWindowVisible(read_only)) << "the read-only box shows";
+  EXPECT_NE(GetWindowLongW(dialog, GWL_STYLE) & WS_THICKFRAME, 0) << "not resizable";
+  HWND list = nullptr;
+  for (HWND v : {FindControl(dialog, 0x461)})  // the shell view's list
+    if (v) list = FindWindowExW(v, nullptr, L"SysListView32", nullptr);
+  ASSERT_TRUE(list);
+  EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL, 0) << "more than one file at a time";
+  PressButton(dialog, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+  EXPECT_EQ(Text(ids::kCwvName), "");
+  EXPECT_FALSE(Enabled(ids::kNext));
+
+  // A name that does not exist, without an extension, is taken as typed.
+  confirm(open_dialog(), data_folder + "not-yet");
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "not-yet"; }, 10s)) << Text(ids::kCwvName);
   EXPECT_TRUE(Enabled(ids::kNext));
+
+  confirm(open_dialog(), settings);
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, 10s));
+  dialog = open_dialog();
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(TextOf(FindControl(dialog, 0x47C)), "picked.cwvu");
+  PressButton(dialog, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+  EXPECT_EQ(Text(ids::kCwvName), settings);
   CloseAndWait();
 }
 
+// The help viewer opens in the converter's own process on the converter's
+// help file, and closes with the wizard.
 TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
   Launch();
   Click(ids::kHelp);
-  HWND help = WaitForWindow("HH Parent", 0, 60s);
-  ASSERT_TRUE(help) << "no help window";
+  HWND help = WaitForWindow("HH Parent", process.Pid(), 60s);
+  ASSERT_TRUE(help) << "no help window of the converter";
+  // The caption is the title of CWVPACK.chm, which holds it in Shift-JIS;
+  // the viewer may read those bytes in the system's code page.
+  const std::wstring title = L"Weavepacker Pro \u30D8\u30EB\u30D7";
+  std::string sjis(64, '\0');
+  sjis.resize(WideCharToMultiByte(932, 0, title.c_str(), -1, sjis.data(), 64, nullptr, nullptr) - 1);
+  std::wstring as_ansi(64, L'\0');
+  as_ansi.resize(MultiByteToWideChar(CP_ACP, 0, sjis.c_str(), -1, as_ansi.data(), 64) - 1);
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::string caption = TextOf(help);
+        return caption == base::Narrow(title) || caption == base::Narrow(as_ansi);
+      },
+      10s))
+      << TextOf(help);
   CloseAndWait();
   EXPECT_TRUE(WaitUntil([&] { return !IsWindow(help); }, 20s));
+}
+
+// The window's left and top edges are stored, not those of its client area.
+TEST_F(Wizard, StoresTheOuterEdgesOfTheWindow) {
+  Launch();
+  SetWindowPos(window, nullptr, 123, 87, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        RECT r;
+        GetWindowRect(window, &r);
+        return r.left == 123 && r.top == 87;
+      },
+      10s));
+  POINT client{0, 0};
+  ClientToScreen(window, &client);
+  ASSERT_NE(client.y, 87) << "the window has a caption";
+  CloseAndWait();
+  EXPECT_EQ(ReadStored(L"Left").value_or(StoredValue{}).text, "123");
+  EXPECT_EQ(ReadStored(L"Top").value_or(StoredValue{}).text, "87");
+  // And the next start puts the window there.
+  Launch();
+  RECT r;
+  GetWindowRect(window, &r);
+  EXPECT_EQ(r.left, 123);
+  EXPECT_EQ(r.top, 87);
+  CloseAndWait();
+}
+
+// With the keyboard alone, through the four pages: type the path, Enter,
+// the options with arrow keys and Space, Enter, Enter, Tab to Close, Enter.
+TEST_F(Wizard, KeyboardOnlyRunConvertsAndCloses) {
+  WriteAll(data_folder + "キー.cwv", SettingsFile());
+  Launch();
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 20s));
+  live::Type(data_folder + "キー.cwv");
+  ASSERT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "キー.cwv"; }, 20s)) << Text(ids::kCwvName);
+  live::Press(VK_RETURN);
+  ASSERT_TRUE(WaitForPage(1));
+  live::Press(VK_DOWN);  // the tray icon
+  ASSERT_TRUE(WaitUntil([&] { return Checked(ids::kRad2) && Enabled(ids::kDouji); }, 10s));
+  live::Press(VK_TAB);
+  live::Press(VK_SPACE);  // no start at launch
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, 10s));
+  live::Press(VK_RETURN);
+  ASSERT_TRUE(WaitForPage(2));
+  EXPECT_EQ(Text(ids::kExeName), "キー.exe");
+  live::Press(VK_RETURN);
+  ASSERT_TRUE(WaitForPage(3));
+  SaveScreenshot(window, "page3-keyboard");
+  live::Press(VK_TAB);  // Help
+  live::Press(VK_TAB);  // Close
+  live::Press(VK_RETURN);
+  auto code = process.Wait(60s);
+  ASSERT_TRUE(code.has_value()) << "the wizard did not close";
+  EXPECT_EQ(*code, 0u);
+  EXPECT_TRUE(TopWindows("HH Parent", process.Pid()).empty());
+
+  const std::string exe = ReadAll(data_folder + "キー.exe");
+  ASSERT_GT(exe.size(), 1000u);
+  EXPECT_EQ(exe.substr(0, 2), "MZ");
+  const std::string marks = exe.substr(exe.size() - SettingsFile().size(), 200);
+  EXPECT_EQ(marks[56], '-');  // tray icon
+  EXPECT_EQ(marks[69], '0');  // no start at launch
+  EXPECT_EQ(marks[70], '1');  // exit at the end
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#pragma once
+// Real input for the tests: mouse clicks at points of the screen, key
+// presses and typed text, sent with SendInput as a user's devices would send
+// them, to whatever window is under the mouse or has the keyboard.
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/utf.h"
+#include "win_harness.h"
+
+namespace live {
+
+using namespace std::chrono_literals;
+
+inline void Send(std::initializer_list<INPUT> inputs) {
+  std::vector<INPUT> v(inputs);
+  SendInput(static_cast<UINT>(v.size()), v.data(), sizeof(INPUT));
+}
+
+inline INPUT MouseInput(DWORD flags, LONG dx = 0, LONG dy = 0) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = dx;
+  in.mi.dy = dy;
+  in.mi.dwFlags = flags;
+  return in;
+}
+
+inline INPUT KeyInput(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+// Moves the mouse to a screen point and clicks the left button there.
+inline void ClickAt(POINT p) {
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  // Absolute coordinates run from 0 to 65535 over the screen.
+  const LONG dx = static_cast<LONG>((p.x * 65536LL + w / 2) / w);
+  const LONG dy = static_cast<LONG>((p.y * 65536LL + h / 2) / h);
+  Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)});
+  harness::WaitUntil(
+      [&] {
+        POINT at;
+        GetCursorPos(&at);
+        return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
+      },
+      2s);
+  Send({MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)});
+}
+
+// Clicks a window in the middle, or at a point of its client area.
+inline void ClickWindow(HWND w, std::optional<POINT> at = std::nullopt) {
+  POINT p;
+  if (at) {
+    p = *at;
+  } else {
+    RECT r;
+    GetClientRect(w, &r);
+    p = {r.right / 2, r.bottom / 2};
+  }
+  ClientToScreen(w, &p);
+  ClickAt(p);
+}
+
+// Presses and releases a key, with modifiers held down around it.
+inline void Press(WORD vk, std::initializer_list<WORD> modifiers = {}) {
+  for (WORD m : modifiers) Send({KeyInput(m, false)});
+  Send({KeyInput(vk, false), KeyInput(vk, true)});
+  for (WORD m : modifiers) Send({KeyInput(m, true)});
+}
+
+// Types text as a keyboard with an input method would: character by character.
+inline void Type(const std::string& utf8) {
+  for (wchar_t c : base::Widen(utf8)) {
+    INPUT down{};
+    down.type = INPUT_KEYBOARD;
+    down.ki.wScan = c;
+    down.ki.dwFlags = KEYEVENTF_UNICODE;
+    INPUT up = down;
+    up.ki.dwFlags |= KEYEVENTF_KEYUP;
+    Send({down, up});
+  }
+}
+
+}  // namespace live
