@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "imagefinder/banded_match.h"
 #include "imagefinder/image_file.h"
 
 namespace imagefinder {
@@ -95,7 +96,7 @@ int32_t ImgSearch(const std::string& TemplatePath, const std::string& ImagePath,
   cv::Point max_loc;
   try {
     cv::Mat scores;
-    cv::matchTemplate(image, templ, scores, OpenCvCode(method));
+    MatchTemplateBanded(image, templ, scores, OpenCvCode(method));
     cv::minMaxLoc(scores, &min_value, &max_value, &min_loc, &max_loc);
   } catch (const std::exception&) {
     // Depths or channel counts that differ, a depth that matching refuses,
