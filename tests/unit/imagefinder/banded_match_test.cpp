@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -143,6 +144,22 @@ TEST(MatchTemplateBanded, EveryOpenCvMethodAndAConstantTemplate) {
       EXPECT_TRUE(SameBytes(banded, one_pass)) << "method " << method;
     }
   }
+}
+
+TEST(MatchTemplateBanded, OpenCvsOwnThreadCountDoesNotEnter) {
+  // OpenCV may run parallel loops of its own; the maps must not depend on
+  // how many threads it has.
+  const cv::Mat templ = Template(24, 32, CV_8UC3, 45);
+  const cv::Mat image = SearchImage(2 * 233 + 60 + 23, 800, CV_8UC3, templ, 46);
+  const int threads = cv::getNumThreads();
+  cv::setNumThreads(1);
+  cv::Mat one_pass;
+  cv::matchTemplate(image, templ, one_pass, cv::TM_CCORR_NORMED);
+  cv::setNumThreads(std::max(threads, 4));
+  cv::Mat banded;
+  MatchTemplateBanded(image, templ, banded, cv::TM_CCORR_NORMED, 3);
+  cv::setNumThreads(threads);
+  EXPECT_TRUE(SameBytes(banded, one_pass));
 }
 
 TEST(MatchTemplateBanded, WritesIntoTheCallersMapAndAView) {
