@@ -134,24 +134,17 @@ std::vector<MapShare> ShareScoreMap(cv::Size image, cv::Size templ, int type, in
   }
   cuts.push_back(cells);
 
-  // A run of cells is at most a row's tail, whole rows and a row's head.
-  auto piece = [&](int r0, int r1, int c0, int c1) {
-    return cv::Rect(cv::Point(cols.Begin(c0), rows.Begin(r0)), cv::Point(cols.End(c1), rows.End(r1)));
-  };
+  // A run of cells is matched one tile row at a time: the integral images
+  // of a piece that low stay small enough for the heap to reuse them and
+  // for the caches to hold much of them, which outweighs the rows that
+  // neighbouring pieces both read (measured).
   std::vector<MapShare> shares;
   for (size_t j = 0; j + 1 < cuts.size(); ++j) {
-    int r0 = cuts[j] / cols.units, c0 = cuts[j] % cols.units;
-    const int r1 = cuts[j + 1] / cols.units, c1 = cuts[j + 1] % cols.units;
     MapShare share;
-    if (r0 == r1) {
-      share.push_back(piece(r0, r0 + 1, c0, c1));
-    } else {
-      if (c0 > 0) {
-        share.push_back(piece(r0, r0 + 1, c0, cols.units));
-        ++r0;
-      }
-      if (r1 > r0) share.push_back(piece(r0, r1, 0, cols.units));
-      if (c1 > 0) share.push_back(piece(r1, r1 + 1, 0, c1));
+    for (int r = cuts[j] / cols.units; r * cols.units < cuts[j + 1]; ++r) {
+      const int c0 = std::max(cuts[j] - r * cols.units, 0);
+      const int c1 = std::min(cuts[j + 1] - r * cols.units, cols.units);
+      share.push_back(cv::Rect(cv::Point(cols.Begin(c0), rows.Begin(r)), cv::Point(cols.End(c1), rows.End(r + 1))));
     }
     shares.push_back(share);
   }

@@ -1,10 +1,10 @@
 #pragma once
-// Template matching on every core. The score map is cut into horizontal bands
-// on the tile grid of OpenCV's DFT correlation (and, where whole bands would
-// leave the threads unevenly loaded, a band into pieces at tile columns);
-// each thread matches its share with cv::matchTemplate, on the part of the
-// search image that the share needs (a view, not a copy), straight into its
-// part of the one score map. Every cell comes out bit-identical to a single
+// Template matching on every core. The score map is cut on the tile grid of
+// OpenCV's DFT correlation into bands one tile row high, and where whole
+// bands would load the threads unevenly, a band at a tile column; each thread
+// matches its share of them with cv::matchTemplate, on the part of the search
+// image that a piece needs (a view, not a copy), straight into its part of
+// the one score map. Every cell comes out bit-identical to a single
 // cv::matchTemplate call over the whole image: banded_match.cpp says why.
 // Where that cannot be guaranteed, the map is matched in one pass.
 

@@ -221,9 +221,10 @@ TEST(ShareScoreMap, CutsOnTheTileGridAndFallsBackToOnePass) {
     int threads;
     std::vector<MapShare> shares;
   } cases[] = {
-      {"two threads: two bands, and the third cut at a tile column", screen, button, CV_8UC3,
+      {"two threads: two tile rows each, the third cut at a tile column", screen, button, CV_8UC3,
        cv::TM_CCORR_NORMED, 2,
-       {{{0, 0, 1889, 466}, {0, 466, 675, 233}}, {{675, 466, 1214, 233}, {0, 699, 1889, 358}}}},
+       {{{0, 0, 1889, 233}, {0, 233, 1889, 233}, {0, 466, 675, 233}},
+        {{675, 466, 1214, 233}, {0, 699, 1889, 358}}}},
       {"four threads", screen, button, CV_8UC1, cv::TM_SQDIFF_NORMED, 4,
        {{{0, 0, 1889, 233}, {0, 233, 450, 233}},
         {{450, 233, 1439, 233}, {0, 466, 675, 233}},
