@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "imagefinder/banded_match.h"
 #include "imagefinder/image_file.h"
 
 namespace imagefinder {
@@ -89,7 +90,7 @@ MatchResult MatchImages(const cv::Mat& image, const cv::Mat& templ, int32_t Meth
   try {
     cv::Mat scores;
     const int code = OpenCvCode(method);
-    cv::matchTemplate(image, templ, scores, code);
+    MatchTemplateBanded(image, templ, scores, code);
     cv::minMaxLoc(scores, &r.MinValue, &r.MaxValue, &min_loc, &max_loc);
     r.ScoreMap = std::move(scores);
   } catch (const std::exception&) {

@@ -2,9 +2,10 @@
 // Template matching for the image finder: where in a search image does a
 // smaller template fit best, and is that fit good enough to count as found?
 //
-// ImgSearch loads both images and hands them to MatchImages, which matches at
-// full resolution in one pass, reads the extremes of the score map and hands
-// them to JudgeMatch, which turns them into a Score and a verdict by a fixed
+// ImgSearch loads both images and hands them to MatchImages, which matches the
+// whole image at full resolution (on every core, with the score map of one
+// pass: banded_match.h), reads the extremes of the score map and hands them
+// to JudgeMatch, which turns them into a Score and a verdict by a fixed
 // chain of rules. JudgeMatch is a pure
 // function of its arguments, so the rules can be checked on exact values.
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Measures the Windows build of the image finder under Wine: ImgSearch against
-# bare OpenCV, the parallel backend against one thread, and Pixseek.exe from
-# process start to published caption. Slow where 32-bit code is emulated, so
-# it is not part of scripts/test.sh.
+# Measures the Windows build of the image finder under Wine: ImgSearch in
+# bands against one pass, whether OpenCV's parallel backend runs in parallel,
+# and Pixseek.exe from process start to published caption. Slow where 32-bit
+# code is emulated, so it is not part of scripts/test.sh.
 #   scripts/bench-pixseek.sh [runs] [starts]     (defaults 5 and 5)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

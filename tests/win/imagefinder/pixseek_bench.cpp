@@ -1,7 +1,10 @@
-// Measures the Windows build where it runs, on a 1920 by 1080 colour screen
-// and a 32 by 24 template (a figure to read, not a test):
-//   1. ImgSearch against bare imread + matchTemplate + minMaxLoc;
-//   2. ImgSearch with OpenCV's parallel backend against one thread;
+// Measures the Windows build where it runs (figures to read, not a test):
+//   1. ImgSearch, which matches in bands on every core, against the same
+//      steps with one matchTemplate call (one-pass), on 1920 by 1080 colour
+//      with 32 by 24 and 64 by 64 templates and 3840 by 2160 with 48 by 48;
+//      one line per case, "parallel/one-pass 1920x1080 32x24: 0.55";
+//   2. whether OpenCV's parallel_for_ runs in parallel in this build: a
+//      busy loop in stripes on its threads against one thread;
 //   3. Pixseek.exe from process start to published caption, against the
 //      search time in this process; and, for what the system itself costs,
 //      the time a program that only makes a window (this one, started with
@@ -14,10 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -25,7 +30,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "imagefinder/finder_io.h"
 #include "imagefinder/matching.h"
+#include "tests/bench/imagefinder/one_pass_search.h"
 #include "tests/unit/test_support.h"
 #include "tests/win/win_harness.h"
 
@@ -121,51 +128,92 @@ int main(int argc, char** argv) {
   testing_support::TempDir dir;
   const std::string screen_path = dir.File("screen.bmp");
   const std::string button_path = dir.File("button.png");
+  // A screen-like image: noise, blurred to a screen's smoothness.
+  auto screen = [](int cols, int rows) {
+    cv::Mat image(rows, cols, CV_8UC3);
+    cv::RNG(1).fill(image, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(image, image, cv::Size(9, 9), 3);
+    return image;
+  };
   {
-    cv::Mat screen(1080, 1920, CV_8UC3);
-    cv::RNG(1).fill(screen, cv::RNG::UNIFORM, 0, 256);
-    cv::GaussianBlur(screen, screen, cv::Size(9, 9), 3);
-    cv::imwrite(screen_path, screen);
-    cv::imwrite(button_path, screen(cv::Rect(1200, 700, 32, 24)).clone());
+    const cv::Mat image = screen(1920, 1080);
+    cv::imwrite(screen_path, image);
+    cv::imwrite(button_path, image(cv::Rect(1200, 700, 32, 24)).clone());
   }
   const int threads = cv::getNumThreads();
   const std::string info = cv::getBuildInformation();
   const auto at = info.find("Parallel framework:");
   const std::string framework = at == std::string::npos ? "?" : info.substr(at, info.find('\n', at) - at);
-  std::printf("%s; threads %d, processors %d\n", framework.c_str(), threads, cv::getNumberOfCPUs());
+  std::printf("%s; OpenCV threads %d, processors %d, hardware threads %u\n", framework.c_str(), threads,
+              cv::getNumberOfCPUs(), std::thread::hardware_concurrency());
 
   auto search = [&] {
     imagefinder::MatchOutputs out;
     imagefinder::ImgSearch(button_path, screen_path, 2, 0, out);
   };
-  auto bare = [&] {
-    const cv::Mat image = cv::imread(screen_path, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
-    const cv::Mat templ = cv::imread(button_path, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
-    cv::Mat scores;
-    cv::matchTemplate(image, templ, scores, cv::TM_CCORR_NORMED);
-    double lo = 0, hi = 0;
-    cv::Point lo_at, hi_at;
-    cv::minMaxLoc(scores, &lo, &hi, &lo_at, &hi_at);
-  };
   search();  // warm the caches once
 
-  const auto [ours, reference] = Interleaved(runs, search, bare);
-  std::printf("1. ImgSearch %.0f ms, bare OpenCV %.0f ms: ratio %.3f (goal <= 1.05)\n", ours, reference,
-              ours / reference);
+  std::printf("1. ImgSearch in bands against one pass\n");
+  const struct {
+    int cols, rows, templ_cols, templ_rows;
+  } cases[] = {{1920, 1080, 32, 24}, {1920, 1080, 64, 64}, {3840, 2160, 48, 48}};
+  for (const auto& c : cases) {
+    const std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+    const std::string templ_size = std::to_string(c.templ_cols) + "x" + std::to_string(c.templ_rows);
+    const std::string image_path = dir.File("screen-" + size + ".bmp");
+    const std::string templ_path = dir.File("button-" + size + "-" + templ_size + ".png");
+    const cv::Mat image = screen(c.cols, c.rows);
+    cv::imwrite(image_path, image);
+    cv::imwrite(templ_path,
+                image(cv::Rect(c.cols * 5 / 8, c.rows * 7 / 8, c.templ_cols, c.templ_rows)).clone());
+    std::string parallel_line, one_pass_line;
+    const auto [parallel, one_pass] = Interleaved(
+        runs,
+        [&] {
+          imagefinder::MatchOutputs out;
+          parallel_line = imagefinder::ResultLine(imagefinder::ImgSearch(templ_path, image_path, 2, 0, out), out);
+        },
+        [&] {
+          imagefinder::MatchOutputs out;
+          one_pass_line =
+              imagefinder::ResultLine(bench_support::OnePassSearch(templ_path, image_path, 2, 0, out), out);
+        });
+    if (parallel_line != one_pass_line) {
+      std::printf("results differ: %s against %s\n", parallel_line.c_str(), one_pass_line.c_str());
+      return 1;
+    }
+    std::printf("   %s, %s: %.0f ms against %.0f ms\n", size.c_str(), templ_size.c_str(), parallel, one_pass);
+    std::printf("parallel/one-pass %s %s: %.2f\n", size.c_str(), templ_size.c_str(), parallel / one_pass);
+  }
 
-  const auto [parallel, single] = Interleaved(
+  // A busy loop in as many stripes as the machine has cores.
+  const int stripes = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+  auto busy = [&] {
+    std::vector<double> sink(stripes, 0.0);
+    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& r) {
+      for (int i = r.start; i < r.end; ++i) {
+        double x = 0;
+        for (int k = 1; k < 20000000; ++k) x += std::sqrt(static_cast<double>(k));
+        sink[i] = x;
+      }
+    });
+    volatile double keep = sink[0];
+    (void)keep;
+  };
+  const auto [busy_parallel, busy_single] = Interleaved(
       runs,
       [&] {
-        cv::setNumThreads(threads);
-        search();
+        cv::setNumThreads(stripes);
+        busy();
       },
       [&] {
         cv::setNumThreads(1);
-        search();
+        busy();
       });
   cv::setNumThreads(threads);
-  std::printf("2. ImgSearch with %d threads %.0f ms, with 1 thread %.0f ms: ratio %.3f (goal <= 0.6)\n", threads,
-              parallel, single, parallel / single);
+  std::printf("2. OpenCV's parallel_for_, %d stripes on %d threads %.0f ms, on 1 thread %.0f ms: ratio %.3f "
+              "(1/%d if it runs in parallel)\n",
+              stripes, cv::getNumThreads(), busy_parallel, busy_single, busy_parallel / busy_single, stripes);
 
   std::vector<double> to_window, to_caption, in_process, reference_window;
   const std::string args = "\"" + button_path + "\" \"" + screen_path + "\" 2 0";
@@ -182,9 +230,9 @@ int main(int argc, char** argv) {
   }
   const double caption = Median(to_caption);
   const double searching = Median(in_process);
-  std::printf("3. Pixseek.exe: window after %.0f ms, caption after %.0f ms; search alone %.0f ms: "
-              "overhead %.0f ms (goal <= 150)\n",
-              Median(to_window), caption, searching, caption - searching);
+  std::printf("3. Pixseek.exe: window after %.0f ms, caption after %.0f ms; search alone %.0f ms (%.0f%% of "
+              "it): overhead %.0f ms (goal <= 150)\n",
+              Median(to_window), caption, searching, 100 * searching / caption, caption - searching);
   std::printf("   a program that only makes a window shows it after %.0f ms\n", Median(reference_window));
   return 0;
 }
