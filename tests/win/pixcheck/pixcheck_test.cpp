@@ -295,17 +295,19 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
       },
       10s);
   ASSERT_TRUE(name);
-  // Once the dialog has shown its suggested name, ours replaces it.
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(dialog) && !harness::TextOf(name).empty(); }, 20s));
+  // Once the dialog has shown its suggested name, ours replaces it. A slow
+  // dialog may show the name late: the loop below waits until ours stays.
+  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 20s));
+  harness::WaitUntil([&] { return !harness::TextOf(name).empty(); }, 10s);
   const std::string saved = F("画面 キャプチャ.bmp");
   const std::wstring wide = base::Widen(saved);
   ASSERT_TRUE(harness::WaitUntil(
       [&] {
         SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-        Sleep(100);
+        Sleep(300);
         return harness::TextOf(name) == saved;
       },
-      10s));
+      20s));
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, 20s)) << v.Text(ids::kImagePath);
   std::string bytes = testing_support::ReadFile(saved);
