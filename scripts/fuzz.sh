@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer) in build/fuzz and runs them on their seeds.
 #   scripts/fuzz.sh                   every target, 20 s each
 #   scripts/fuzz.sh TARGET [SECONDS]  one target ("all" for every one)
+#   scripts/fuzz.sh --seeds           writes the seeds into tests/fuzz/corpus
 #   CWV_FUZZ_JOBS=N ...               N fuzzing processes per target
 # New inputs that a run finds go to build/fuzz/corpus/TARGET (the committed
 # seeds in tests/fuzz/corpus stay as they are); a finding is written to
@@ -22,6 +23,11 @@ if [ ! -f "$tree/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$tree" -G Ninja -DCWV_FUZZ=ON -DCWV_BENCHMARKS=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >build/fuzz.configure.log 2>&1 ||
     { tail -n 40 build/fuzz.configure.log; echo "fuzz: the fuzz tree cannot be configured"; exit 1; }
+fi
+if [ "$target" = --seeds ]; then
+  cmake --build "$tree" --target make_seeds || exit 1
+  ASAN_OPTIONS=detect_leaks=0 "$tree/tests/fuzz/make_seeds" tests/fuzz/corpus examples
+  exit $?
 fi
 cmake --build "$tree" --target fuzzers || { echo "fuzz: the fuzz targets do not build"; exit 1; }
 
