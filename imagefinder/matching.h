@@ -59,8 +59,9 @@ struct MatchOutputs {
   bool Found = false;
 };
 
-// Loads the images (UTF-8 paths; BMP, PNG and JPEG, each in its own depth,
-// grey as one channel and colour as three), matches the template against the
+// Loads the images (UTF-8 paths; BMP, PNG and JPEG, each in the layout that
+// its file stores, as image_file.h tells: its own depth, grey as one channel
+// and colour as three, no orientation tag applied), matches the template against the
 // whole search image and returns the Score of JudgeMatch, writing the
 // placement, the template's size and the verdict into out.
 //
