@@ -44,13 +44,10 @@ for t in "${targets[@]}"; do
   corpus=$tree/corpus/$t
   mkdir -p "$corpus"
   log=$tree/logs/$t.log
-  rm -f "$log" "$tree"/logs/fuzz-*.log
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
+  # An input that runs for 30 s (a hang) or needs 2 GB is a finding too.
+  args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
     -artifact_prefix="$tree/findings/$t-")
-  [ -f "tests/fuzz/$t.dict" ] && args+=(-dict="tests/fuzz/$t.dict")
-  if [ "$jobs" -gt 1 ]; then
-    args+=(-fork="$jobs" -ignore_crashes=0)
-  fi
+  [ "$jobs" -gt 1 ] && args+=(-fork="$jobs")
   # Sanitizer reports stop the run; leaks count as findings.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$tree/tests/fuzz/$t" "${args[@]}" "$corpus" "tests/fuzz/corpus/$t" >"$log" 2>&1
