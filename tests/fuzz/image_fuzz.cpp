@@ -5,7 +5,10 @@
 // JPEG) are tried: the decoders of other formats in the system's OpenCV are
 // not part of what the finder ships.
 
+#include <unistd.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,10 +70,18 @@ void Search(const std::string& templ_path, const cv::Mat& templ, const std::stri
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Small images only: the decoders refuse anything larger before
-  // allocating it.
-  setenv("OPENCV_IO_MAX_IMAGE_PIXELS", "1048576", 1);
+extern "C" int LLVMFuzzerInitialize(int*, char*** argv) {
+  // Small images only: the decoders refuse an image of more pixels before
+  // allocating it (a header of a few bytes may declare 300 million pixels,
+  // which the decoders would otherwise allocate, and the fuzzer report as
+  // running out of memory). OpenCV reads the limit when it is loaded, before
+  // this runs, so the process starts again with the limit set.
+  if (!getenv("OPENCV_IO_MAX_IMAGE_PIXELS")) {
+    setenv("OPENCV_IO_MAX_IMAGE_PIXELS", "1048576", 1);
+    execv("/proc/self/exe", *argv);
+    std::perror("execv");
+    std::abort();
+  }
   cv::setNumThreads(1);
   WriteScreen(GreyScreen(), CV_8UC1);
   WriteScreen(ColourScreen(), CV_8UC3);
