@@ -46,8 +46,12 @@ void WriteScreen(const std::string& path, int type) {
 }
 
 bool IsPng(const uint8_t* d, size_t n) { return n >= 8 && std::memcmp(d, "\x89PNG\r\n\x1A\n", 8) == 0; }
+// What the BMP, JPEG and PNG decoders claim, by the signatures they check.
+// OpenCV tries its decoders in turn, so a file that none of these three
+// claims would go to another (the system's build has a DICOM decoder that
+// claims any file with "DICM" at byte 128, and aborts on some of them).
 bool IsShippedFormat(const uint8_t* d, size_t n) {
-  return IsPng(d, n) || (n >= 2 && d[0] == 'B' && d[1] == 'M') || (n >= 2 && d[0] == 0xFF && d[1] == 0xD8);
+  return IsPng(d, n) || (n >= 2 && d[0] == 'B' && d[1] == 'M') || (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF);
 }
 
 // The search of the template file in the image file, checked against what
