@@ -91,14 +91,15 @@ struct MatchResult {
 };
 
 // Matches a template against a search image already in memory, as ImgSearch
-// does after loading: the whole image at full resolution in one pass, then
-// the verdict of JudgeMatch. Without a verdict the Score is -1, the outputs
-// are all 0 and false. Raises nothing.
+// does after loading: the whole image at full resolution, with the score map
+// of one pass (banded_match.h), then the verdict of JudgeMatch. Without a
+// verdict the Score is -1, the outputs are all 0 and false. Raises nothing.
 MatchResult MatchImages(const cv::Mat& image, const cv::Mat& templ, int32_t MethodNo, int32_t ThresholdOffset);
 
-// Loads the images (UTF-8 paths; BMP, PNG and JPEG, each in its own depth,
-// grey as one channel and colour as three), matches the template against the
-// whole search image and returns the Score of JudgeMatch, writing the
+// Loads the images (UTF-8 paths; BMP, PNG and JPEG, each in the layout that
+// its file stores, as image_file.h tells: its own depth, grey as one channel
+// and colour as three, no orientation tag applied), matches the template
+// against the whole search image and returns the Score of JudgeMatch, writing the
 // placement, the template's size and the verdict into out.
 //
 // When either image cannot be loaded, or the images cannot be matched (the

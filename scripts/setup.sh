@@ -25,6 +25,7 @@ PACKAGES=(
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick fonts-ipafont-gothic locales
   libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
   fp-utils
+  clang libclang-rt-14-dev
 )
 
 # --- 1. Debian packages ---------------------------------------------------

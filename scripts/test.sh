@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs every test: set-up, the three builds, the native unit tests (plain and
 # under the sanitizers), the Windows unit and integration tests under Wine
-# (code page 932, and the marked part again under code page 1252), and the
-# benchmarks. Ends with one line "N passed, N failed"; exits non-zero on any
-# failure.
+# (code page 932, and the marked part again under code page 1252), the
+# benchmarks and a short run of each fuzz target. Ends with one line
+# "N passed, N failed"; exits non-zero on any failure.
 #   scripts/test.sh            everything
 #   CWV_SKIP_SETUP=1 ...       skip the package and OpenCV step
+#   CWV_FUZZ_SECONDS=N ...     seconds per fuzz target (default 20)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -84,6 +85,23 @@ for b in $(find build/native/tests/bench -name "*_bench" -type f -perm -u+x | so
     failed=$((failed + 1))
   fi
 done
+
+# Fuzzing: each target briefly on its seeds, so that the targets keep
+# building and finding nothing. A target that finds something counts as a
+# failure, and so does each target when they do not build.
+echo "==> fuzz smoke"
+fuzz_targets=$(find tests/fuzz/corpus -mindepth 1 -maxdepth 1 -type d | wc -l)
+scripts/fuzz.sh all "${CWV_FUZZ_SECONDS:-20}" >"$results/fuzz.log" 2>&1
+fuzz_rc=$?
+grep -E '^fuzz |^  |ERROR|check failed' "$results/fuzz.log" | head -n 40
+fuzz_ok=$(grep -c '^fuzz .*: ok' "$results/fuzz.log")
+fuzz_bad=$(grep -c '^fuzz .*: FAILED' "$results/fuzz.log")
+if [ "$fuzz_rc" -ne 0 ] && [ "$fuzz_bad" -eq 0 ]; then
+  tail -n 20 "$results/fuzz.log"
+  fuzz_bad=$((fuzz_targets - fuzz_ok))
+fi
+passed=$((passed + fuzz_ok))
+failed=$((failed + fuzz_bad))
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]

@@ -40,13 +40,14 @@ inline void WriteScene(const std::string& image_path, const std::string& templat
 }
 
 // A running Pixseek and every caption its window has shown to us, in order,
-// without repeats.
+// without repeats; and whether the window was ever seen visible.
 struct Instance {
   harness::Process process;
   HWND window = nullptr;
   std::vector<std::string> captions;
+  bool ever_visible = false;
 
-  // Reads the caption once; false when the window is gone.
+  // Reads the caption and the visibility once; false when the window is gone.
   bool Poll() {
     if (!window) {
       const auto found = harness::TopWindows(kClass, process.Pid());
@@ -54,6 +55,7 @@ struct Instance {
     }
     if (!window) return process.Running();
     if (!IsWindow(window)) return false;
+    if (IsWindowVisible(window) || (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) ever_visible = true;
     const std::string text = harness::TextOf(window);
     // A window that went away while we read it has no caption to report.
     if (IsWindow(window) && (captions.empty() || captions.back() != text)) captions.push_back(text);

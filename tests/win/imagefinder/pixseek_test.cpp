@@ -89,6 +89,9 @@ TEST_F(Pixseek, InstancesStartedTogetherEachPublishTheirOwnResultOnce) {
       EXPECT_EQ(seen.front(), kInitialCaption) << cases[i].what;
     }
     EXPECT_TRUE(runs[i].process.Running()) << cases[i].what << ": ended before its time";
+    // Read every 20 ms from its start to well after its result: never shown.
+    EXPECT_FALSE(runs[i].ever_visible) << cases[i].what << ": the window was shown";
+    EXPECT_FALSE(IsWindowVisible(runs[i].window)) << cases[i].what;
   }
 }
 
@@ -103,6 +106,7 @@ TEST_F(Pixseek, FewerThanFourArgumentsEndAtOnceWithoutAResult) {
     harness::WaitUntil([&] { return !r.Poll() && !r.process.Running(); }, 30s);
     EXPECT_EQ(r.process.Wait(1s), std::optional<DWORD>(0));
     for (const auto& caption : r.captions) EXPECT_EQ(caption, kInitialCaption);
+    EXPECT_FALSE(r.ever_visible) << "the window was shown";
   }
 }
 
@@ -119,6 +123,8 @@ TEST_F(Pixseek, AnEmptyPathLeavesTheCaptionAlone) {
       },
       1500ms);
   EXPECT_TRUE(run.process.Running());
+  EXPECT_FALSE(run.ever_visible);
+  EXPECT_FALSE(control.ever_visible);
   ASSERT_EQ(run.captions.size(), 1u);
   EXPECT_EQ(run.captions.front(), kInitialCaption);
 }

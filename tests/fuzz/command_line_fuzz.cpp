@@ -1,0 +1,82 @@
+// The converter's command line as Windows hands it over: UTF-16 text turned
+// into UTF-8 at the boundary, then split into arguments (SplitCommandLine)
+// and checked for an unattended run.
+//
+// Input: the command line as UTF-16 code units (little-endian); the same
+// bytes are also split as UTF-8 text.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/utf.h"
+#include "converter/conversion_run.h"
+#include "fuzz_support.h"
+
+namespace {
+
+bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// What the arguments hold together: every character but the quotes, and the
+// blanks only where an odd number of quotes precedes them.
+std::string Kept(std::string_view line) {
+  std::string kept;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (quoted || !Blank(c)) {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
+void CheckSplit(std::string_view line) {
+  const std::vector<std::string> args = converter::SplitCommandLine(line);
+  std::string joined;
+  for (const auto& a : args) {
+    FUZZ_CHECK(!a.empty());
+    FUZZ_CHECK(a.find('"') == std::string::npos);
+    joined += a;
+  }
+  FUZZ_CHECK(joined == Kept(line));
+  if (line.find('"') == std::string_view::npos) {
+    // Without quotes the arguments are the runs of non-blanks.
+    size_t runs = 0;
+    for (size_t i = 0; i < line.size(); ++i) runs += !Blank(line[i]) && (i == 0 || Blank(line[i - 1]));
+    FUZZ_CHECK(args.size() == runs);
+  }
+  FUZZ_CHECK(converter::IsSilentRequest(args) == (args.size() > 1 && args[1] == "-s"));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::u16string wide(size / 2, u'\0');
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<char16_t>(data[2 * i] | data[2 * i + 1] << 8);
+  const std::string utf8 = base::Utf16ToUtf8(wide);
+  // UTF-8 made here is well-formed: it goes back unchanged.
+  FUZZ_CHECK(base::Utf16ToUtf8(base::Utf8ToUtf16(utf8)) == utf8);
+  bool well_formed = true;
+  for (size_t i = 0; i < wide.size(); ++i) {
+    const char16_t c = wide[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size() && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF) {
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      well_formed = false;
+    }
+  }
+  if (well_formed) FUZZ_CHECK(base::Utf8ToUtf16(utf8) == wide);
+  CheckSplit(utf8);
+
+  // The bytes as UTF-8 from elsewhere (a script's argument list, a path):
+  // ill-formed parts become U+FFFD once and stay so.
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string cleaned = base::Utf16ToUtf8(base::Utf8ToUtf16(bytes));
+  FUZZ_CHECK(base::Utf16ToUtf8(base::Utf8ToUtf16(cleaned)) == cleaned);
+  CheckSplit(bytes);
+  return 0;
+}
