@@ -4,9 +4,13 @@
 // Header-only; used by the integration tests that run under Wine.
 
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -195,6 +199,71 @@ inline std::string OwnFolder() {
   DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH * 4);
   std::wstring p(buf, n);
   return base::Narrow(p.substr(0, p.find_last_of(L"\\/") + 1));
+}
+
+// Handles every message waiting for this thread's windows.
+inline void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+// What the shell posts with WM_DROPFILES: a DROPFILES block with the names.
+// The receiver frees it (DragFinish).
+inline HDROP MakeDrop(const std::vector<std::string>& paths) {
+  std::wstring names;
+  for (const auto& p : paths) {
+    names += base::Widen(p);
+    names.push_back(L'\0');
+  }
+  names.push_back(L'\0');
+  const size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GHND, size);
+  auto* df = static_cast<DROPFILES*>(GlobalLock(memory));
+  df->pFiles = sizeof(DROPFILES);
+  df->fWide = TRUE;
+  std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+// Saves the window as it shows on the screen, after settle_ms for it to
+// paint, as the 24-bit BMP folder + name + ".bmp" (the test script turns
+// these into PNG).
+inline void SaveScreenshot(HWND window, const std::string& folder, const std::string& name, DWORD settle_ms) {
+  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
+  Sleep(settle_ms);
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = (w * 3 + 3) & ~3;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + stride * h;
+  std::ofstream out(base::PathFromUtf8(folder + name + ".bmp"), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  out.write(static_cast<const char*>(bits), stride * h);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
 }
 
 }  // namespace harness

@@ -17,32 +17,6 @@ namespace ids = imagefinder::win32::pixcheck;
 
 namespace {
 
-// What the shell posts with WM_DROPFILES: a DROPFILES block with the names.
-HDROP MakeDrop(const std::vector<std::string>& paths) {
-  std::wstring names;
-  for (const auto& p : paths) {
-    names += base::Widen(p);
-    names.push_back(L'\0');
-  }
-  names.push_back(L'\0');
-  const size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GHND, size);
-  auto* df = static_cast<DROPFILES*>(GlobalLock(memory));
-  df->pFiles = sizeof(DROPFILES);
-  df->fWide = TRUE;
-  memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
 std::string Field(HWND window, int id) {
   wchar_t buf[1024];
   int n = GetWindowTextW(GetDlgItem(window, id), buf, 1024);
@@ -50,8 +24,8 @@ std::string Field(HWND window, int id) {
 }
 
 void Drop(HWND window, const std::vector<std::string>& files) {
-  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
-  Pump();
+  SendMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(harness::MakeDrop(files)), 0);
+  harness::Pump();
 }
 
 TEST(PixcheckDrop, DroppedFilesFillTheEmptyFieldsTemplateFirst) {
@@ -82,13 +56,13 @@ TEST(PixcheckDrop, DroppedFilesFillTheEmptyFieldsTemplateFirst) {
     // The files do not exist: the search ends in the failed-load display.
     harness::WaitUntil(
         [&] {
-          Pump();
+          harness::Pump();
           return Field(window, ids::kResult) == "-1,0,0,0,0,false";
         },
         std::chrono::seconds(30));
     EXPECT_EQ(Field(window, ids::kResult), "-1,0,0,0,0,false");
     DestroyWindow(window);
-    Pump();
+    harness::Pump();
   }
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora\\Cwvpack\\Pixcheck");
 }

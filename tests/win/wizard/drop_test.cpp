@@ -13,34 +13,9 @@
 #include "base/utf.h"
 #include "converter/win32/control_ids.h"
 #include "converter/win32/uniCwvpack.h"
+#include "tests/win/win_harness.h"
 
 namespace {
-
-// What the shell posts with WM_DROPFILES: a DROPFILES block with the names.
-HDROP MakeDrop(const std::vector<std::string>& paths) {
-  std::wstring names;
-  for (const auto& p : paths) {
-    names += base::Widen(p);
-    names.push_back(L'\0');
-  }
-  names.push_back(L'\0');
-  const size_t size = sizeof(DROPFILES) + names.size() * sizeof(wchar_t);
-  HGLOBAL memory = GlobalAlloc(GHND, size);
-  auto* df = static_cast<DROPFILES*>(GlobalLock(memory));
-  df->pFiles = sizeof(DROPFILES);
-  df->fWide = TRUE;
-  memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), names.data(), names.size() * sizeof(wchar_t));
-  GlobalUnlock(memory);
-  return static_cast<HDROP>(memory);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
 
 // Drops the files at a point of the screen; false when no window there
 // accepts dropped files.
@@ -48,7 +23,7 @@ bool DropAt(POINT at, const std::vector<std::string>& paths) {
   HWND target = WindowFromPoint(at);
   while (target && !(GetWindowLongW(target, GWL_EXSTYLE) & WS_EX_ACCEPTFILES)) target = GetAncestor(target, GA_PARENT);
   if (!target || target == GetDesktopWindow()) return false;
-  HDROP drop = MakeDrop(paths);
+  HDROP drop = harness::MakeDrop(paths);
   auto* df = static_cast<DROPFILES*>(GlobalLock(drop));
   ScreenToClient(target, &at);
   df->pt = at;
@@ -81,22 +56,22 @@ TEST(WizardDrop, AFileDroppedOnPageZeroFillsThePathField) {
   HWND next = GetDlgItem(window, win32::ids::kNext);
   ASSERT_FALSE(IsWindowEnabled(next));
   ShowWindow(window, SW_SHOW);
-  Pump();
+  harness::Pump();
 
   // On the welcome text of page 0: the window takes it.
   HWND welcome = GetDlgItem(GetDlgItem(window, win32::ids::kPage0), win32::ids::kLabel1);
   ASSERT_TRUE(DropAt(Middle(welcome), {"C:\\data\\ドロップ.cwv", "C:\\other.cwv"})) << "the window accepts no files";
-  Pump();
+  harness::Pump();
   EXPECT_EQ(PathField(window), "C:\\data\\ドロップ.cwv");
   EXPECT_TRUE(IsWindowEnabled(next));
 
   // On another page a drop changes nothing.
   form.Run().CurrentStep = 1;
   ASSERT_TRUE(DropAt(Middle(next), {"C:\\late.cwv"}));
-  Pump();
+  harness::Pump();
   EXPECT_EQ(PathField(window), "C:\\data\\ドロップ.cwv");
   DestroyWindow(window);
-  Pump();
+  harness::Pump();
   RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora");
 }
 

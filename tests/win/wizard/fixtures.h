@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/utf.h"
+#include "tests/win/win_harness.h"
 
 namespace wizard_fixtures {
 
@@ -64,43 +65,10 @@ inline HWND FindControl(HWND root, int id) {
   return ctx.found;
 }
 
-// Saves the window as it shows on the screen, as a 24-bit BMP that the test
-// script turns into PNG.
+// A screenshot of the window in build/windows/screenshots, for people to look at.
 inline void SaveScreenshot(HWND window, const std::string& name) {
-  std::string folder = kDist + "../screenshots/";
-  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
-  Sleep(300);  // let the page paint
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const DWORD stride = (w * 3 + 3) & ~3;
-  BITMAPFILEHEADER fh{};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-  fh.bfSize = fh.bfOffBits + stride * h;
-  std::ofstream out(base::PathFromUtf8(folder + name + ".bmp"), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
-  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
-  out.write(static_cast<const char*>(bits), stride * h);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  harness::SaveScreenshot(window, kDist + "../screenshots/", name, 300);
 }
-
 
 inline void ForgetStoredOptions() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Velmora"); }
 
