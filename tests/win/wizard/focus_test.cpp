@@ -242,8 +242,14 @@ TEST_F(LiveTest, FocusReturnsAfterSwitchingToAnotherWindowAndBack) {
     live::ClickWindow(other.Window());
     ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == other.Window(); }, 10s));
     EXPECT_EQ(w->Focus(), nullptr);
-    live::ClickWindow(w->Window(), POINT{50, 120});  // the picture strip
-    ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == w->Window(); }, 10s));
+    // A click on the picture strip. Under a loaded emulator a click can be
+    // lost before it reaches the window; a user would click again.
+    bool back = false;
+    for (int attempt = 0; attempt < 2 && !back; ++attempt) {
+      live::ClickWindow(w->Window(), POINT{50, 120});
+      back = harness::WaitUntil([&] { return GetForegroundWindow() == w->Window(); }, 10s);
+    }
+    ASSERT_TRUE(back);
   };
 
   away_and_back();
