@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,11 @@ class System : public SystemServices {
   void OpenFolder(const std::string&) override {}
   void SetApplicationTitle(const std::string&) override {}
   void EndProgram(int) override { FUZZ_CHECK(false); }
+  // Loading and saving options converts nothing, so it never takes the lock.
+  std::unique_ptr<ProcessLock> AcquireLock(const std::string&) override {
+    FUZZ_CHECK(false);
+    return nullptr;
+  }
 };
 
 // A stored text as the contract reads it: an optional "+" or "-", then
