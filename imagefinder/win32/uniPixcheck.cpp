@@ -482,6 +482,25 @@ void TfrmPixcheck::OnThresholdSpin(int delta) {
   SetFieldText(kThreshold, std::to_string(clamped));  // the edit reports the change
 }
 
+namespace {
+
+// The fields that the open and the save dialog share: owner, filter (first
+// entry selected), the name buffer and the folder to start in.
+OPENFILENAMEW FileDialog(HWND owner, const std::wstring& filter, std::vector<wchar_t>& file,
+                         const std::wstring& folder) {
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  return ofn;
+}
+
+}  // namespace
+
 void TfrmPixcheck::Browse(int field) {
   std::vector<wchar_t> file(32768, L'\0');
   const std::wstring current = base::Widen(FieldText(field));
@@ -490,14 +509,7 @@ void TfrmPixcheck::Browse(int field) {
       Filter({"画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)", "*.bmp;*.png;*.jpg;*.jpeg", "ビットマップ (*.bmp)", "*.bmp",
               "PNG (*.png)", "*.png", "JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg", "すべてのファイル (*.*)", "*.*"});
   const std::wstring folder = base::Widen(settings_.LastFolder);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = handle_;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST;
   if (!GetOpenFileNameW(&ofn)) return;
   const std::string path = base::Narrow(file.data());
@@ -551,14 +563,7 @@ void TfrmPixcheck::SaveCapture() {
   base::Widen("画面キャプチャ.bmp").copy(file.data(), file.size() - 1);
   static const std::wstring filter = Filter({"ビットマップ (*.bmp)", "*.bmp"});
   const std::wstring folder = base::Widen(settings_.LastFolder);
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = handle_;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
   ofn.lpstrDefExt = L"bmp";
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT |
               OFN_PATHMUSTEXIST;
