@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/exit_codes.h"
 #include "converter/services.h"
 #include "converter/settings_file.h"
 #include "converter/wizard_view.h"
@@ -84,6 +85,10 @@ class ConversionRun {
   bool IsUacSettings = false;
   converter::FeatureFlags FeatureFlags;
   std::vector<std::string> SettingsLines;  // bytes, as in the file
+  // Why the last step that failed did not get through: every refusal and
+  // every failure point sets it before it reports. The unattended run ends
+  // with it as its exit code.
+  ExitCode Failure = ExitCode::Unexpected;
 
   // --- The creation and closing sequences of the wizard window. ---
 
