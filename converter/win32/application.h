@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 
 namespace win32 {
 

@@ -1,7 +1,7 @@
 #include "converter/win32/message_boxes.h"
 
 #include "base/utf.h"
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 
 namespace win32 {
 namespace {

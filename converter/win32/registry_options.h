@@ -7,7 +7,7 @@
 #include <string>
 
 #include "converter/services.h"
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 
 namespace win32 {
 

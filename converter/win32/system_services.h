@@ -9,7 +9,7 @@
 
 #include "converter/services.h"
 #include "converter/win32/application.h"
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 
 namespace win32 {
 

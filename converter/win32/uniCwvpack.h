@@ -25,7 +25,7 @@
 
 #include "converter/conversion_run.h"
 #include "converter/win32/application.h"
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 #include "converter/win32/message_boxes.h"
 #include "converter/win32/registry_options.h"
 #include "converter/win32/system_services.h"

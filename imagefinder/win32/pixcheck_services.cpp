@@ -7,7 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/utf.h"
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 
 namespace imagefinder::win32 {
 

@@ -17,7 +17,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include "converter/win32/handles.h"
+#include "base/win32/handles.h"
 #include "imagefinder/latest_worker.h"
 #include "imagefinder/viewer_search.h"
 #include "imagefinder/viewer_text.h"
