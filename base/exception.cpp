@@ -6,10 +6,10 @@ EInOutError::EInOutError(int code)
     : Exception("I/O エラー " + std::to_string(code)), code_(code) {}
 
 EFCreateError::EFCreateError(const std::string& path)
-    : Exception("ファイル " + path + " を作成できません") {}
+    : Exception("ファイル " + path + " を作成できません"), path_(path) {}
 
 EFOpenError::EFOpenError(const std::string& path)
-    : Exception("ファイル " + path + " は開けません") {}
+    : Exception("ファイル " + path + " は開けません"), path_(path) {}
 
 EReadError::EReadError() : Exception("ストリームからの読み込みエラー") {}
 

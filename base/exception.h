@@ -29,10 +29,20 @@ class EInOutError : public Exception {
 class EFCreateError : public Exception {
  public:
   explicit EFCreateError(const std::string& path);
+  // The file that could not be created.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 class EFOpenError : public Exception {
  public:
   explicit EFOpenError(const std::string& path);
+  // The file that could not be opened.
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 class EReadError : public Exception {
  public:

@@ -61,7 +61,8 @@ void Offer(ConversionRun& run, const CompanionOffer& offer, const std::string& n
   if (!run.Boxes().Confirm(text)) return;
   for (std::string_view file : offer.files) {
     // Whatever the outcome, the next file is still tried.
-    run.System().CopyFileNoOverwrite(run.ProgramFolder + std::string(file), run.SettingsFolder + std::string(file));
+    run.System().CopyFileNoOverwrite(run.ProgramFolder + std::string(file),
+                                     run.OutputFolder.value_or(run.SettingsFolder) + std::string(file));
   }
 }
 
@@ -131,7 +132,9 @@ std::string PlayerStubPath(ConversionRun& run) {
   return run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
 }
 
-std::string ExecutablePath(ConversionRun& run) { return run.SettingsFolder + run.View().ExecutableNameText(); }
+std::string ExecutablePath(ConversionRun& run) {
+  return run.OutputFolder.value_or(run.SettingsFolder) + run.View().ExecutableNameText();
+}
 
 bool DecryptPlayerStub(ConversionRun& run) {
   stubcipher::TBlowfish& cipher = run.Blowfish1();
@@ -151,6 +154,7 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
   const std::string player = run.TempFolder + std::string(kPlayerFileName);
   const std::string attach = run.TempFolder + std::string(kAttachFileName);
   if (!base::FileExists(attach)) return AssemblyResult::MissingFiles;
+  if (base::SameFile(target, player) || base::SameFile(target, attach)) return AssemblyResult::OutputIsTemporary;
   if (!IsCompletePeImageFile(player)) return AssemblyResult::StubNotExecutable;
 
   // A name that leaves only a folder can never become the executable.

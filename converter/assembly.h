@@ -23,7 +23,8 @@ inline constexpr size_t kCopyChunk = 61440;
 // The player stub that fits the settings file: ProgramFolder + StubFileCwvu
 // for a ".cwvu" file, else ProgramFolder + StubFileCwv.
 std::string PlayerStubPath(ConversionRun& run);
-// Where the executable goes: SettingsFolder + the executable name.
+// Where the executable goes: SettingsFolder (or the OutputFolder that the
+// unattended run was given) + the executable name.
 std::string ExecutablePath(ConversionRun& run);
 
 // Deciphers the player stub (PlayerStubPath) into TempFolder + "Player.dat".
@@ -39,13 +40,14 @@ enum class AssemblyResult {
   MissingFiles,       // no player stub, or no "Attach.cwv"
   StubNotExecutable,  // the deciphered stub is no complete executable
   OutputIsSettings,   // the executable's path names the settings file
+  OutputIsTemporary,  // the executable's path names "Player.dat" or "Attach.cwv"
 };
 
 // Writes ExecutablePath as "Player.dat" followed by "Attach.cwv", moving
 // the progress bar to 66 and 100. Before anything is written there it
 // refuses a path that names the settings file (SettingsPath) itself, by the
-// file system's identity, and then a deciphered stub that is no complete
-// executable (pe_image.h).
+// file system's identity, then one of the temporary files, and then a
+// deciphered stub that is no complete executable (pe_image.h).
 //
 // The executable is written into a temporary file beside the target and put
 // in its place only when complete: on any failure an earlier file at the
@@ -57,7 +59,7 @@ AssemblyResult AssembleExecutable(ConversionRun& run);
 
 // For each feature that the settings need, in this order: Notepop, Pwrnap,
 // Webjump, the linkage notice, the image finder. A confirmation box for a
-// companion (copied from ProgramFolder to SettingsFolder on Yes, never over
+// companion (copied from ProgramFolder beside the executable on Yes, never over
 // an existing file, failures passed over in silence), an information box for
 // the linkage notice. Reports nothing and raises nothing of its own.
 void OfferCompanionFiles(ConversionRun& run);

@@ -3,8 +3,11 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
+#include "base/exception.h"
+#include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/assembly.h"
@@ -47,11 +50,72 @@ void RemoveIfPresent(const std::string& path) {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_directory(base::PathFromUtf8(path), ec);
+}
+
+// A box's text as one line: its line breaks dropped (Japanese reads on
+// without them), nothing else changed.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char c : text)
+    if (c != '\r' && c != '\n') line += c;
+  return line;
+}
+
+// The boxes of an unattended run under /quiet: each text becomes a line to
+// the caller that names the settings file and says what kind of box it
+// would have been. A companion offer is answered by /companions, and the
+// answer is written too.
+class CallerBoxes : public MessageBoxes {
+ public:
+  CallerBoxes(SystemServices& system, std::string settings_path, bool companions)
+      : system_(system), prefix_(settings_path.empty() ? std::string() : settings_path + ": "),
+        companions_(companions) {}
+
+  void Warning(const std::string& text) override { Line("警告: " + OneLine(text)); }
+  void Information(const std::string& text) override { Line("情報: " + OneLine(text)); }
+  bool Confirm(const std::string& text) override {
+    Line("確認: " + OneLine(text));
+    Line(companions_ ? "回答: はい (/companions:yes)" : "回答: いいえ (/companions:no)");
+    return companions_;
+  }
+  void ShowError(const std::string& text) override { Line("エラー: " + OneLine(text)); }
+
+ private:
+  void Line(const std::string& text) { system_.WriteToCaller(prefix_ + text); }
+
+  SystemServices& system_;
+  std::string prefix_;
+  bool companions_;
+};
+
+// The window's boxes with the companion offers answered by /companions
+// instead of asked.
+class AnsweringBoxes : public MessageBoxes {
+ public:
+  AnsweringBoxes(MessageBoxes& boxes, bool answer) : boxes_(boxes), answer_(answer) {}
+  void Warning(const std::string& text) override { boxes_.Warning(text); }
+  void Information(const std::string& text) override { boxes_.Information(text); }
+  bool Confirm(const std::string&) override { return answer_; }
+  void ShowError(const std::string& text) override { boxes_.ShowError(text); }
+
+ private:
+  MessageBoxes& boxes_;
+  bool answer_;
+};
+
+// Texts of the stub cipher that speak of its output ("Player.dat" in the
+// temporary folder), not of the stub.
+constexpr std::string_view kCipherOutputErrors[] = {"Blowfish: Could not open output file",
+                                                    "Blowfish: Error writing output file"};
+
 }  // namespace
 
 ConversionRun::ConversionRun(WizardView& view, MessageBoxes& boxes, OptionStore& options, SystemServices& system,
                              stubcipher::TBlowfish& blowfish)
-    : view_(view), boxes_(boxes), options_(options), system_(system), blowfish_(blowfish) {}
+    : view_(view), boxes_(&boxes), options_(options), system_(system), blowfish_(blowfish) {}
 
 void ConversionRun::FormCreate(const std::vector<std::string>& args) {
   ProgramFolder = system_.ProgramFolder();
@@ -60,13 +124,25 @@ void ConversionRun::FormCreate(const std::vector<std::string>& args) {
   StubFileCwv = "Cwvcom.dat";
   StubFileCwvu = "Cwvcomu.dat";
   IsUacSettings = false;
-  LoadOptions();
-  view_.ApplyVisibilityRule();
-  if (IsSilentRequest(args)) RunSilent(args.size() > 2 ? args[2] : std::string());
+  const CommandLine line = ParseCommandLine(args);
+  switch (line.Mode) {
+    case StartMode::Help:
+      // To the caller; a box only when nobody reads what the program writes.
+      if (!system_.WriteToCaller(UsageText())) boxes_->Information(UsageText());
+      system_.EndProgram(static_cast<int>(ExitCode::Written));
+      return;
+    case StartMode::Silent:
+      RunSilent(line);
+      return;
+    case StartMode::Wizard:
+      LoadOptions();
+      view_.ApplyVisibilityRule();
+      return;
+  }
 }
 
 bool ConversionRun::FormCloseQuery() {
-  ShowErrors(boxes_, [this] { SaveOptions(); });
+  ReportErrors([this] { SaveOptions(); });
   CleanUpTemporaryFiles();
   return true;
 }
@@ -88,16 +164,21 @@ bool ConversionRun::EnterStep(int step) {
       view_.SetBackEnabled(false);
       return true;
 
-    case 1:
-      if (!AnalyseSettingsFile(*this)) return false;
+    case 1: {
+      doing_ = Doing::Analysing;
+      const bool analysed = AnalyseSettingsFile(*this);
+      doing_ = Doing::Nothing;
+      if (!analysed) return false;
       if (!ValidateSettingsFile(*this, view_.SettingsPathText())) {
-        boxes_.Warning(std::string(kFormatWarning));
+        Failure = ExitCode::NotSettingsFile;
+        boxes_->Warning(std::string(kFormatWarning));
         return false;
       }
       view_.SetTitle(std::string(kTitleStep1));
       view_.ShowPage(1);
       view_.SetBackEnabled(true);
       return true;
+    }
 
     case 2:
       view_.SetProgress(0);
@@ -114,32 +195,47 @@ bool ConversionRun::EnterStep(int step) {
         // so no other converter waits for a user.
         const auto lock = system_.AcquireLock(std::string(kConversionMutex));
         if (!lock) {
-          boxes_.Warning(std::string(kLockWarning));
+          Failure = ExitCode::LockTimeout;
+          boxes_->Warning(std::string(kLockWarning));
           return false;
         }
+        // An error raised here keeps what was being done for its class
+        // (ReportErrors).
+        doing_ = Doing::WritingAttach;
         WriteAttachFile(*this);
         view_.SetProgress(33);
+        doing_ = Doing::Assembling;
         result = AssembleExecutable(*this);
+        doing_ = Doing::Nothing;
       }
       switch (result) {
         case AssemblyResult::Written:
           break;
         case AssemblyResult::MissingFiles:
-          boxes_.Warning(std::string(kBuildFailedWarning));
+          // No stub, or "Attach.cwv" gone from under us.
+          Failure = base::FileExists(PlayerStubPath(*this)) ? ExitCode::Unexpected : ExitCode::StubUnusable;
+          boxes_->Warning(std::string(kBuildFailedWarning));
           return false;
         case AssemblyResult::StubNotExecutable:
-          boxes_.Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
-                         std::string(kBadStubWarningAfter));
+          Failure = ExitCode::StubUnusable;
+          boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
+                          std::string(kBadStubWarningAfter));
           return false;
         case AssemblyResult::OutputIsSettings:
-          boxes_.Warning(std::string(kOutputIsSettingsWarningBefore) + ExecutablePath(*this) +
-                         std::string(kOutputIsSettingsWarningAfter));
+          Failure = ExitCode::OutputUnwritable;
+          boxes_->Warning(std::string(kOutputIsSettingsWarningBefore) + ExecutablePath(*this) +
+                          std::string(kOutputIsSettingsWarningAfter));
+          return false;
+        case AssemblyResult::OutputIsTemporary:
+          Failure = ExitCode::OutputUnwritable;
+          boxes_->Warning(std::string(kOutputIsTemporaryWarningBefore) + ExecutablePath(*this) +
+                          std::string(kOutputIsTemporaryWarningAfter));
           return false;
       }
       OfferCompanionFiles(*this);
       system_.Pause(100);
       view_.SetTitle(std::string(kTitleStep3));
-      view_.SetOutputPathText(SettingsFolder + view_.ExecutableNameText());
+      view_.SetOutputPathText(ExecutablePath(*this));
       view_.ShowPage(3);
       view_.SetNextEnabled(false);
       view_.SetBackEnabled(false);
@@ -192,18 +288,144 @@ void ConversionRun::SaveOptions() {
   for (const auto& c : kStoredControls) options_.Write(std::string(c.name), view_.OptionState(c.control) ? "1" : "0");
 }
 
-void ConversionRun::RunSilent(const std::string& settings_path) {
+void ConversionRun::RunSilent(const CommandLine& line) {
+  const SilentSwitches& switches = line.Switches;
+  // Under /quiet nothing waits for a person: the texts go to the caller.
+  // The window's boxes come back before the program is told to end.
+  std::optional<CallerBoxes> caller;
+  std::optional<AnsweringBoxes> answering;
+  MessageBoxes* const window_boxes = boxes_;
+  if (switches.Quiet) {
+    caller.emplace(system_, line.SettingsPath, switches.Companions.value_or(false));
+    boxes_ = &*caller;
+  } else if (switches.Companions) {
+    answering.emplace(*boxes_, *switches.Companions);
+    boxes_ = &*answering;
+  }
+
+  bool written = false;
+  if (!line.UsageError.empty()) {
+    ReportUsageError(line.UsageError, switches.Quiet);
+  } else {
+    ReportErrors([&] { written = Convert(line); });
+  }
+  if (written && switches.Quiet) {
+    const std::string exe = ExecutablePath(*this);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(base::PathFromUtf8(exe), ec);
+    ReportLine("実行ファイル " + exe + " を作成しました (" + std::to_string(ec ? 0 : size) + " バイト)。");
+  }
+  boxes_ = window_boxes;
+  system_.EndProgram(static_cast<int>(written ? ExitCode::Written : Failure));
+}
+
+bool ConversionRun::Convert(const CommandLine& line) {
+  const SilentSwitches& switches = line.Switches;
+  LoadOptions();
+  view_.ApplyVisibilityRule();
   system_.SetApplicationTitle(std::string(kSilentTitle));
   view_.SetWindowCaption(std::string(kSilentTitle));
   WindowRect r = view_.WindowBounds();
   r.Width = 0;
   r.Height = 0;
   view_.SetWindowBounds(r);
-  view_.SetSettingsPathText(settings_path);
-  ShowErrors(boxes_, [this] {
-    while (CurrentStep < 3 && EnterStep(CurrentStep + 1)) ++CurrentStep;
-  });
-  system_.EndProgram(CurrentStep == 3 ? 0 : 1);
+
+  // The switches override the stored options one by one; the registry
+  // keeps what the user chose in the wizard.
+  std::string error;
+  const auto options = ApplySwitches(switches, CurrentOptions(view_), error);
+  if (!options) {
+    ReportUsageError(error, switches.Quiet);
+    return false;
+  }
+  view_.SetOptionState(options->Visibility == Visibility::Hidden ? OptionControl::Rad1 : OptionControl::Rad2, true);
+  view_.SetOptionState(OptionControl::Douji, options->StartAtLaunch);
+  view_.SetOptionState(OptionControl::EndClose, options->ExitAtEnd);
+  view_.SetOptionState(OptionControl::HotClose, options->ExitOnControlKey);
+  view_.ApplyVisibilityRule();
+
+  view_.SetSettingsPathText(line.SettingsPath);
+  while (CurrentStep < 3) {
+    if (CurrentStep == 2 && switches.Out) {
+      // A folder (named so, or existing) gets the proposed name in it.
+      const std::string& out = *switches.Out;
+      if (IsPathSeparator(out.back()) || IsFolder(out)) {
+        OutputFolder = IsPathSeparator(out.back()) ? out : out + "\\";
+      } else {
+        OutputFolder = FolderOf(out);
+        view_.SetExecutableNameText(FileNameOf(out));
+      }
+    }
+    if (!EnterStep(CurrentStep + 1)) return false;
+    ++CurrentStep;
+  }
+  return true;
+}
+
+void ConversionRun::ReportUsageError(const std::string& error, bool quiet) {
+  Failure = ExitCode::Usage;
+  if (quiet) {
+    boxes_->Warning(error);
+    system_.WriteToCaller(UsageText());
+  } else {
+    boxes_->Warning(error + "\r\n\r\n" + UsageText());
+  }
+}
+
+void ConversionRun::ReportLine(const std::string& text) {
+  const std::string path = view_.SettingsPathText();
+  system_.WriteToCaller(path.empty() ? text : path + ": " + text);
+}
+
+bool ConversionRun::ReportErrors(const std::function<void()>& handler) {
+  std::string text;
+  try {
+    handler();
+    return true;
+  } catch (const std::bad_alloc&) {
+    Failure = ExitCode::Unexpected;
+    text = std::string(kOutOfMemoryBefore) + view_.SettingsPathText() + std::string(kOutOfMemoryAfter);
+  } catch (const std::exception& e) {
+    Failure = ClassifyError(e);
+    text = e.what();
+  }
+  doing_ = Doing::Nothing;
+  boxes_->ShowError(text);
+  return false;
+}
+
+ExitCode ConversionRun::ClassifyError(const std::exception& error) const {
+  // The file that the error names.
+  std::optional<std::string> file;
+  if (auto* e = dynamic_cast<const base::EFOpenError*>(&error)) file = e->Path();
+  if (auto* e = dynamic_cast<const base::EFCreateError*>(&error)) file = e->Path();
+  auto& self = const_cast<ConversionRun&>(*this);
+  auto names = [&](const std::string& path) {
+    return file && !path.empty() && (*file == path || base::SameFile(*file, path));
+  };
+  if (file) {
+    if (names(view_.SettingsPathText()) || names(SettingsPath)) return ExitCode::SettingsUnreadable;
+    if (names(PlayerStubPath(self))) return ExitCode::StubUnusable;
+    if (names(ExecutablePath(self))) return ExitCode::OutputUnwritable;
+    return ExitCode::Unexpected;
+  }
+  if (dynamic_cast<const stubcipher::EKeyError*>(&error)) return ExitCode::StubUnusable;
+  if (dynamic_cast<const stubcipher::EFileError*>(&error)) {
+    for (std::string_view text : kCipherOutputErrors)
+      if (text == error.what()) return ExitCode::Unexpected;
+    return ExitCode::StubUnusable;
+  }
+  if (dynamic_cast<const base::Exception*>(&error)) {
+    switch (doing_) {
+      case Doing::Analysing: return ExitCode::SettingsUnreadable;
+      case Doing::Assembling:
+        if (dynamic_cast<const base::EWriteError*>(&error)) return ExitCode::OutputUnwritable;
+        return ExitCode::Unexpected;
+      case Doing::WritingAttach:
+      case Doing::Nothing: return ExitCode::Unexpected;
+    }
+  }
+  return ExitCode::Unexpected;
 }
 
 bool ShowErrors(MessageBoxes& boxes, const std::function<void()>& handler) {

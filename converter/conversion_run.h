@@ -12,14 +12,16 @@
 // name, 3 built. Entering a step does its work and presents the step; a step
 // that fails has shown its warning and leaves title, page and buttons as they
 // were. Errors raised inside a step (files, the stub cipher) pass to the
-// caller, which shows them in the default error box (ShowErrors).
+// caller, which shows them in the default error box (ReportErrors).
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "converter/command_line.h"
 #include "converter/exit_codes.h"
 #include "converter/services.h"
 #include "converter/settings_file.h"
@@ -47,6 +49,12 @@ inline constexpr std::string_view kBadStubWarningAfter =
 inline constexpr std::string_view kOutputIsSettingsWarningBefore = "作成する実行ファイル ";
 inline constexpr std::string_view kOutputIsSettingsWarningAfter =
     " は、設定ファイルと同じファイルです。\r\n設定ファイルを上書きしないよう、別の名前にして下さい。";
+inline constexpr std::string_view kOutputIsTemporaryWarningBefore = "作成する実行ファイル ";
+inline constexpr std::string_view kOutputIsTemporaryWarningAfter =
+    " は、変換に使う一時ファイルです。\r\n別の名前か、別のフォルダにして下さい。";
+// An allocation that failed, around the settings path.
+inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
+inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";
 inline constexpr std::string_view kSilentTitle = "EXE生成中…";
 inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 
@@ -85,6 +93,10 @@ class ConversionRun {
   bool IsUacSettings = false;
   converter::FeatureFlags FeatureFlags;
   std::vector<std::string> SettingsLines;  // bytes, as in the file
+  // Where the executable goes when not beside the settings file (the
+  // unattended run's /out), ending with a separator, or empty for the
+  // current folder.
+  std::optional<std::string> OutputFolder;
   // Why the last step that failed did not get through: every refusal and
   // every failure point sets it before it reports. The unattended run ends
   // with it as its exit code.
@@ -94,8 +106,9 @@ class ConversionRun {
 
   // Fills the run state from the system, loads the options and, when the
   // first argument after the program is exactly "-s", runs the conversion
-  // unattended with the next argument as the settings path. args[0] is the
-  // program itself.
+  // unattended with the next argument as the settings path and the switches
+  // after it (command_line.h). "/?" shows the usage text and ends the
+  // program. args[0] is the program itself.
   void FormCreate(const std::vector<std::string>& args);
   // Saves the options and deletes the temporary files. A failure to save is
   // shown in the default error box; closing is always allowed (true).
@@ -121,22 +134,41 @@ class ConversionRun {
   void LoadOptions();
   void SaveOptions();
 
-  // The unattended run: steps 1 to 3 in order with the loaded options, its
-  // boxes shown as in the wizard, then the program is told to end: exit code
-  // 0 when the executable was written, 1 otherwise (a failed step or a
-  // raised error, which is shown first). Options are not saved and the
-  // temporary files stay.
-  void RunSilent(const std::string& settings_path);
+  // The unattended run: loads the options, lets the switches override
+  // them, runs steps 1 to 3 in order (to /out when given), then tells the
+  // program to end with ExitCode::Written or the Failure of what stopped it.
+  // Its texts are boxes as in the wizard, or under /quiet lines to the
+  // caller, which also get a line for the executable written. /companions
+  // answers the companion offers. A usage error converts nothing. Options
+  // are not saved and the temporary files stay.
+  void RunSilent(const CommandLine& line);
+
+  // Runs handler; an error it raises sets Failure by its class
+  // (ClassifyError) and is shown in the default error box, a failed
+  // allocation as a sentence that names the settings file. False when it
+  // raised.
+  bool ReportErrors(const std::function<void()>& handler);
+  // The class of an error raised during a step: by the file it names, else
+  // by what the step was doing.
+  ExitCode ClassifyError(const std::exception& error) const;
 
   // --- The outside world, for the engine's operations. ---
   WizardView& View() { return view_; }
-  MessageBoxes& Boxes() { return boxes_; }
+  MessageBoxes& Boxes() { return *boxes_; }
   SystemServices& System() { return system_; }
   stubcipher::TBlowfish& Blowfish1() { return blowfish_; }
 
  private:
+  // What a step is doing, for the class of an error that names no file.
+  enum class Doing { Nothing, Analysing, WritingAttach, Assembling };
+
+  bool Convert(const CommandLine& line);
+  void ReportLine(const std::string& text);
+  void ReportUsageError(const std::string& error, bool quiet);
+
   WizardView& view_;
-  MessageBoxes& boxes_;
+  MessageBoxes* boxes_;  // the window's boxes, or what the unattended run puts in their place
+  Doing doing_ = Doing::Nothing;
   OptionStore& options_;
   SystemServices& system_;
   stubcipher::TBlowfish& blowfish_;

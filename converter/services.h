@@ -85,6 +85,11 @@ class SystemServices {
   // when the lock cannot be had: the system refused it, or the wait went on
   // far longer than any holder keeps it.
   virtual std::unique_ptr<ProcessLock> AcquireLock(const std::string& name) = 0;
+  // Writes the text and a line break to whoever started the program and
+  // reads what it writes (a redirected standard error, else the console of the
+  // parent process). False when there is no such caller: then nothing is
+  // written.
+  virtual bool WriteToCaller(const std::string& line) = 0;
   // Asks the program to end with the exit code. It ends as soon as its
   // message loop runs; the wizard window then closes without its closing
   // handlers.

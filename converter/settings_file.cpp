@@ -148,6 +148,7 @@ bool AnalyseSettingsFile(ConversionRun& run) {
   run.SettingsLines.clear();
   const std::string path = run.View().SettingsPathText();
   if (!base::FileExists(path)) {
+    run.Failure = ExitCode::SettingsUnreadable;
     run.Boxes().Warning(std::string(kMissingFileWarning));
     run.CurrentStep = 0;
     return false;

@@ -9,6 +9,7 @@
 
 #include "converter/services.h"
 #include "converter/win32/application.h"
+#include "converter/win32/caller_output.h"
 #include "base/win32/handles.h"
 
 namespace win32 {
@@ -64,6 +65,7 @@ class WinSystemServices : public converter::SystemServices {
   std::unique_ptr<converter::ProcessLock> AcquireLock(const std::string& name) override;
   void SetApplicationTitle(const std::string& title) override;
   void EndProgram(int exit_code) override;
+  bool WriteToCaller(const std::string& line) override { return caller_.WriteLine(line); }
 
   // What opens a folder: the shell's ShellExecuteW, unless a test has put a
   // recorder in its place to see what would reach the shell.
@@ -82,6 +84,7 @@ class WinSystemServices : public converter::SystemServices {
   Application& app_;
   std::function<HWND()> main_window_;
   HelpLibrary help_;
+  CallerOutput caller_;
   ShellExecuteFunction shell_execute_;
 };
 

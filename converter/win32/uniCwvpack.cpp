@@ -162,7 +162,7 @@ void TfrmCwvpack::FitLabelHeight(int id, int max_bottom) {
   if (height > r.bottom - r.top) SetWindowPos(label, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void TfrmCwvpack::Handler(const std::function<void()>& handler) { converter::ShowErrors(boxes_, handler); }
+void TfrmCwvpack::Handler(const std::function<void()>& handler) { run_.ReportErrors(handler); }
 
 // --- Building the window ---------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "converter/command_line.h"
 #include "converter/conversion_run.h"
 #include "fuzz_support.h"
 
@@ -50,6 +51,22 @@ void CheckSplit(std::string_view line) {
     FUZZ_CHECK(args.size() == runs);
   }
   FUZZ_CHECK(converter::IsSilentRequest(args) == (args.size() > 1 && args[1] == "-s"));
+
+  // Only "-s" converts; only an unattended run has switches, and a wrong
+  // switch leaves none but /quiet in force.
+  const converter::CommandLine parsed = converter::ParseCommandLine(args);
+  FUZZ_CHECK((parsed.Mode == converter::StartMode::Silent) == converter::IsSilentRequest(args));
+  if (parsed.Mode != converter::StartMode::Silent) {
+    FUZZ_CHECK(parsed.UsageError.empty() && parsed.SettingsPath.empty());
+    FUZZ_CHECK(parsed.Switches == converter::SilentSwitches{});
+  } else if (!parsed.UsageError.empty()) {
+    converter::SilentSwitches quiet_only;
+    quiet_only.Quiet = parsed.Switches.Quiet;
+    FUZZ_CHECK(parsed.Switches == quiet_only);
+  } else if (parsed.Switches.Visibility == converter::Visibility::Hidden) {
+    FUZZ_CHECK(parsed.Switches.StartAtLaunch != false && parsed.Switches.ExitAtEnd != false &&
+               parsed.Switches.ExitOnControlKey != false);
+  }
 }
 
 }  // namespace

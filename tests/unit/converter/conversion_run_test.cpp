@@ -252,7 +252,7 @@ TEST_F(Run, ClosingSavesTheSevenValuesDeletesTheTemporaryFilesAndClosesHelp) {
 
 TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
   c.options.values = {{"rad1", "0"}, {"rad2", "1"}, {"Douji", "0"}, {"Left", "10"}};
-  c.run.FormCreate({"Cwvpack.exe", "-s", settings, "ignored"});
+  c.run.FormCreate({"Cwvpack.exe", "-s", settings});
   EXPECT_EQ(c.system.exit_code, 0);
   EXPECT_EQ(c.run.CurrentStep, 3);
   EXPECT_EQ(c.system.application_title, "EXE生成中…");
@@ -271,32 +271,35 @@ TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
   EXPECT_TRUE(c.boxes.shown.empty());
 }
 
-TEST_F(Run, SilentRunThatWritesNothingEndsWithCode1AfterOneBox) {
+TEST_F(Run, SilentRunThatWritesNothingEndsWithTheCodeOfItsClassAfterOneBox) {
   WriteFile(data + "other.cwv", "not a settings file");
   std::filesystem::create_directory(base::PathFromUtf8(data + "locked.exe"));
   WriteFile(data + "locked.cwv", fixtures::Bytes(fixtures::Lines()));
   struct Case {
     Lines args;
     std::string box;
+    converter::ExitCode code;
   };
+  using enum converter::ExitCode;
   const Case cases[] = {
-      {{"Cwvpack.exe", "-s"}, kMissing},
-      {{"Cwvpack.exe", "-s", data + "none.cwv"}, kMissing},
-      {{"Cwvpack.exe", "-s", data + "other.cwv"}, kFormat},
-      {{"Cwvpack.exe", "-s", data + "locked.cwv"}, "error: ファイル " + data + "locked.exe を作成できません"},
+      {{"Cwvpack.exe", "-s"}, kMissing, SettingsUnreadable},
+      {{"Cwvpack.exe", "-s", data + "none.cwv"}, kMissing, SettingsUnreadable},
+      {{"Cwvpack.exe", "-s", data + "other.cwv"}, kFormat, NotSettingsFile},
+      {{"Cwvpack.exe", "-s", data + "locked.cwv"}, "error: ファイル " + data + "locked.exe を作成できません",
+       OutputUnwritable},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.box);
     fakes::Converter f{program, temp};
     f.run.FormCreate(k.args);
     EXPECT_EQ(f.boxes.shown, Lines{k.box});
-    EXPECT_EQ(f.system.exit_code, 1);
+    EXPECT_EQ(f.system.exit_code, static_cast<int>(k.code));
   }
   std::filesystem::remove(base::PathFromUtf8(program + "Cwvcom.dat"));
   fakes::Converter f{program, temp};
   f.run.FormCreate({"Cwvpack.exe", "-s", settings});
   EXPECT_EQ(f.boxes.shown, Lines{kBuildFailed});
-  EXPECT_EQ(f.system.exit_code, 1);
+  EXPECT_EQ(f.system.exit_code, static_cast<int>(StubUnusable));
   EXPECT_FALSE(Exists(data + "demo.exe"));
 }
 
@@ -320,7 +323,7 @@ TEST_F(Run, WithoutTheConversionLockNothingIsWrittenAndTheRunFails) {
   f.system.refuse_lock = true;
   f.run.FormCreate({"Cwvpack.exe", "-s", settings});
   EXPECT_EQ(f.boxes.shown, Lines{"warning: " + std::string(converter::kLockWarning)});
-  EXPECT_EQ(f.system.exit_code, 1);
+  EXPECT_EQ(f.system.exit_code, static_cast<int>(converter::ExitCode::LockTimeout));
   EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
 }
 
@@ -335,14 +338,14 @@ TEST_F(Run, SilentRunRefusesABadStubAndAnOutputThatIsTheSettingsFile) {
     f.system.key_phrase = "Tandem Quils";
     f.run.FormCreate({"Cwvpack.exe", "-s", settings});
     EXPECT_EQ(f.boxes.shown, Lines{bad_stub_box});
-    EXPECT_EQ(f.system.exit_code, 1);
+    EXPECT_EQ(f.system.exit_code, static_cast<int>(converter::ExitCode::StubUnusable));
   }
   {
     WriteFile(program + "Cwvcom.dat", stub.substr(0, 4096));
     fakes::Converter f{program, temp};
     f.run.FormCreate({"Cwvpack.exe", "-s", settings});
     EXPECT_EQ(f.boxes.shown, Lines{bad_stub_box});
-    EXPECT_EQ(f.system.exit_code, 1);
+    EXPECT_EQ(f.system.exit_code, static_cast<int>(converter::ExitCode::StubUnusable));
     WriteFile(program + "Cwvcom.dat", stub);
   }
   EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
@@ -360,7 +363,7 @@ TEST_F(Run, SilentRunRefusesABadStubAndAnOutputThatIsTheSettingsFile) {
     EXPECT_EQ(f.boxes.shown, Lines{"warning: 作成する実行ファイル " + converter::FolderOf(path) +
                                    "x.exe は、設定ファイルと同じファイルです。\r\n"
                                    "設定ファイルを上書きしないよう、別の名前にして下さい。"});
-    EXPECT_EQ(f.system.exit_code, 1);
+    EXPECT_EQ(f.system.exit_code, static_cast<int>(converter::ExitCode::OutputUnwritable));
     EXPECT_EQ(ReadFile(data + "x.exe"), bytes);
   }
   // A relative path that is not the output converts beside itself.

@@ -176,6 +176,15 @@ class FakeSystem : public converter::SystemServices {
   void OpenFolder(const std::string&) override {}
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
   void EndProgram(int code) override { exit_code = code; }
+  // What was written to the caller, one entry per call; with no_caller the
+  // program has nobody to write to.
+  std::vector<std::string> caller;
+  bool no_caller = false;
+  bool WriteToCaller(const std::string& line) override {
+    if (no_caller) return false;
+    caller.push_back(line);
+    return true;
+  }
 
   // The lock: "lock" and "unlock" go into events (when set) where they
   // happen; refuse_lock makes it unobtainable.
