@@ -350,7 +350,9 @@ bool ConversionRun::Convert(const CommandLine& line) {
       // A folder (named so, or existing) gets the proposed name in it.
       const std::string& out = *switches.Out;
       if (IsPathSeparator(out.back()) || IsFolder(out)) {
-        OutputFolder = IsPathSeparator(out.back()) ? out : out + "\\";
+        // The separator that the path itself uses.
+        const bool forward = out.find('/') != std::string::npos && out.find('\\') == std::string::npos;
+        OutputFolder = IsPathSeparator(out.back()) ? out : out + (forward ? '/' : '\\');
       } else {
         OutputFolder = FolderOf(out);
         view_.SetExecutableNameText(FileNameOf(out));

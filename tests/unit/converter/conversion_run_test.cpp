@@ -26,6 +26,14 @@ const std::string kMissing = "warning: " + std::string(converter::kMissingFileWa
 const std::string kFormat = "warning: " + std::string(converter::kFormatWarning);
 const std::string kBuildFailed = "warning: " + std::string(converter::kBuildFailedWarning);
 
+// A box's text as the caller reads it: without its line breaks.
+std::string OneLine(std::string_view text) {
+  std::string line;
+  for (char ch : text)
+    if (ch != '\r' && ch != '\n') line += ch;
+  return line;
+}
+
 // A converter installed in program/, with its temporary folder, and a
 // settings file data/demo.cwv.
 class Run : public testing::Test {
@@ -403,6 +411,273 @@ TEST_F(Run, OnlyAnExactMinusSStartsTheSilentRun) {
     EXPECT_EQ(f.view.settings_path, "");  // a path given alone does not fill the field
     EXPECT_EQ(f.run.CurrentStep, 0);
   }
+}
+
+// --- The unattended run's switches and exit codes ------------------------------
+
+namespace {
+
+// The executable the run writes for the fixture's settings file with the
+// options given.
+std::string Expected(const std::string& player, const converter::ConversionOptions& o,
+                     const Lines& lines = fixtures::Lines()) {
+  Lines rewritten = lines;
+  rewritten[0] = converter::RewriteHeader(rewritten[0], o);
+  return player + fixtures::Bytes(rewritten);
+}
+
+std::string Written(const std::string& settings, const std::string& exe, size_t size) {
+  return settings + ": 実行ファイル " + exe + " を作成しました (" + std::to_string(size) + " バイト)。";
+}
+
+}  // namespace
+
+TEST_F(Run, QuietRunWritesLinesForTheCallerAndNeverABox) {
+  c.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet"});
+  EXPECT_EQ(c.system.exit_code, 0);
+  EXPECT_TRUE(c.boxes.shown.empty());
+  const std::string exe = ReadFile(data + "demo.exe");
+  EXPECT_EQ(exe, Expected(player, {}));
+  EXPECT_EQ(c.system.caller, Lines{Written(settings, data + "demo.exe", exe.size())});
+  EXPECT_TRUE(c.options.writes.empty());
+}
+
+TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
+  using enum converter::ExitCode;
+  const std::string stub = ReadFile(program + "Cwvcom.dat");
+  WriteFile(data + "other.cwv", "not a settings file");
+  WriteFile(data + "demo.exe", "earlier executable");
+  const std::string usage_error = "スイッチ 「/loud」 は使えません。";
+  struct Case {
+    const char* what;
+    Lines tail;  // after "-s"
+    std::function<void(fakes::Converter&)> arrange;
+    converter::ExitCode code;
+    bool warning;      // else the default error box
+    std::string text;  // as the box shows it
+  };
+  const Case cases[] = {
+      {"no path", {}, {}, SettingsUnreadable, true, std::string(converter::kMissingFileWarning)},
+      {"no file", {data + "none.cwv"}, {}, SettingsUnreadable, true, std::string(converter::kMissingFileWarning)},
+      {"not settings", {data + "other.cwv"}, {}, NotSettingsFile, true, std::string(converter::kFormatWarning)},
+      {"no stub", {settings}, [&](auto&) { std::filesystem::remove(base::PathFromUtf8(program + "Cwvcom.dat")); },
+       StubUnusable, true, std::string(converter::kBuildFailedWarning)},
+      {"empty stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", ""); }, StubUnusable, false,
+       "Blowfish: Input file is empty"},
+      {"wrong key phrase", {settings}, [](auto& f) { f.system.key_phrase = "Tandem Quils"; }, StubUnusable, true,
+       "プレイヤーファイル " + program + "Cwvcom.dat を復号しても実行ファイルになりません。\r\n" +
+           "キーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。"},
+      {"key phrase too long", {settings}, [](auto& f) { f.system.key_phrase = std::string(57, 'k'); },
+       StubUnusable, false, "Blowfish: Key must be between 1 and 56 bytes"},
+      {"no such folder", {settings, "/out:" + data + "none/x.exe"}, {}, OutputUnwritable, false,
+       "ファイル " + data + "none/x.exe を作成できません"},
+      {"no such folder, as a folder", {settings, "/out:" + data + "none/"}, {}, OutputUnwritable, false,
+       "ファイル " + data + "none/demo.exe を作成できません"},
+      {"the settings file", {settings, "/out:" + settings}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + settings + " は、設定ファイルと同じファイルです。\r\n" +
+           "設定ファイルを上書きしないよう、別の名前にして下さい。"},
+      {"a temporary file", {settings, "/out:" + temp + "Player.dat"}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + temp + "Player.dat は、変換に使う一時ファイルです。\r\n" +
+           "別の名前か、別のフォルダにして下さい。"},
+      {"the other temporary file", {settings, "/out:" + temp + "Attach.cwv"}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + temp + "Attach.cwv は、変換に使う一時ファイルです。\r\n" +
+           "別の名前か、別のフォルダにして下さい。"},
+      {"lock", {settings}, [](auto& f) { f.system.refuse_lock = true; }, LockTimeout, true,
+       std::string(converter::kLockWarning)},
+      {"unknown switch", {settings, "/loud"}, {}, Usage, true, usage_error},
+  };
+  for (const bool quiet : {true, false}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + (quiet ? " /quiet" : ""));
+      fakes::Converter f{program, temp};
+      if (k.arrange) k.arrange(f);
+      Lines args = {"Cwvpack.exe", "-s"};
+      args.insert(args.end(), k.tail.begin(), k.tail.end());
+      if (quiet) args.push_back("/quiet");
+      f.run.FormCreate(args);
+      EXPECT_EQ(f.system.exit_code, static_cast<int>(k.code));
+      const std::string path = k.tail.empty() ? "" : k.tail.front() + ": ";
+      if (quiet) {
+        EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown.front();
+        // One line, and after a usage error the usage text.
+        Lines expected = {path + (k.warning ? "警告: " : "エラー: ") + OneLine(k.text)};
+        if (k.code == Usage) expected.push_back(converter::UsageText());
+        EXPECT_EQ(f.system.caller, expected);
+      } else {
+        EXPECT_TRUE(f.system.caller.empty());
+        const std::string text = k.code == Usage ? k.text + "\r\n\r\n" + converter::UsageText() : k.text;
+        EXPECT_EQ(f.boxes.shown, Lines{(k.warning ? "warning: " : "error: ") + text});
+      }
+      EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+      WriteFile(program + "Cwvcom.dat", stub);
+    }
+  }
+}
+
+TEST_F(Run, OutGoesToAFileOrIntoAFolderAndTheCompanionsGoBesideIt) {
+  const std::string out = Sub("out");
+  WriteFile(program + "Notepop.exe", "shipped Notepop.exe");
+  const Lines lines = fixtures::Lines({}, fixtures::Header(200, '1'));  // shows messages: Notepop
+  WriteFile(settings, fixtures::Bytes(lines));
+  struct Case {
+    std::string out;
+    std::string exe;
+  };
+  const Case cases[] = {
+      {out + "named.exe", out + "named.exe"},
+      {out, out + "demo.exe"},
+      {out.substr(0, out.size() - 1), out.substr(0, out.size() - 1) + "/demo.exe"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.out);
+    std::filesystem::remove(base::PathFromUtf8(out + "Notepop.exe"));
+    fakes::Converter f{program, temp};
+    f.run.FormCreate({"Cwvpack.exe", "-s", settings, "/out:" + k.out, "/quiet", "/companions:yes"});
+    EXPECT_EQ(f.system.exit_code, 0);
+    EXPECT_EQ(ReadFile(k.exe), Expected(player, {}, lines));
+    EXPECT_EQ(ReadFile(out + "Notepop.exe"), "shipped Notepop.exe");
+    ASSERT_EQ(f.system.caller.size(), 3u);
+    EXPECT_EQ(f.system.caller[0].substr(0, settings.size() + 2 + 8), settings + ": 確認: ");
+    EXPECT_NE(f.system.caller[0].find(converter::FileNameOf(k.exe) + "と同時にNotepop.exeも作成しますか？"),
+              std::string::npos);
+    EXPECT_EQ(f.system.caller[1], settings + ": 回答: はい (/companions:yes)");
+    EXPECT_EQ(f.system.caller[2], Written(settings, k.exe, ReadFile(k.exe).size()));
+  }
+  EXPECT_FALSE(Exists(data + "demo.exe"));
+  EXPECT_FALSE(Exists(data + "Notepop.exe"));
+}
+
+TEST_F(Run, CompanionsAreAnsweredByTheSwitchNoUnderQuietAndAskedOtherwise) {
+  WriteFile(program + "Notepop.exe", "shipped Notepop.exe");
+  const Lines lines = fixtures::Lines({fixtures::Command(fixtures::kLinkage)}, fixtures::Header(200, '1'));
+  WriteFile(settings, fixtures::Bytes(lines));
+  const std::string linkage = "情報: この設定ファイルは『連携』機能が使われていますが、"
+                              "連携先の設定ファイルをexeに含めることはできません。指定した設定ファイルのみexe化しました";
+  struct Case {
+    Lines switches;
+    std::deque<bool> answers;  // of the boxes
+    size_t boxes;
+    Lines caller_tail;  // the caller's lines after the offer, before the success
+    bool copied;
+  };
+  const Case cases[] = {
+      {{"/quiet"}, {}, 0, {settings + ": 回答: いいえ (/companions:no)", settings + ": " + linkage}, false},
+      {{"/quiet", "/companions:no"}, {}, 0, {settings + ": 回答: いいえ (/companions:no)", settings + ": " + linkage},
+       false},
+      {{"/companions:yes"}, {}, 1, {}, true},  // only the linkage notice is a box
+      {{"/companions:no"}, {}, 1, {}, false},
+      {{}, {true}, 2, {}, true},  // asked, as in the wizard
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.switches));
+    std::filesystem::remove(base::PathFromUtf8(data + "Notepop.exe"));
+    fakes::Converter f{program, temp};
+    f.boxes.answers = k.answers;
+    Lines args = {"Cwvpack.exe", "-s", settings};
+    args.insert(args.end(), k.switches.begin(), k.switches.end());
+    f.run.FormCreate(args);
+    EXPECT_EQ(f.system.exit_code, 0);
+    EXPECT_EQ(f.boxes.shown.size(), k.boxes);
+    EXPECT_EQ(Exists(data + "Notepop.exe"), k.copied);
+    if (!k.caller_tail.empty()) {
+      ASSERT_EQ(f.system.caller.size(), k.caller_tail.size() + 2);
+      EXPECT_EQ(Lines(f.system.caller.begin() + 1, f.system.caller.end() - 1), k.caller_tail);
+    } else {
+      EXPECT_TRUE(f.system.caller.empty());
+    }
+  }
+}
+
+TEST_F(Run, OptionSwitchesOverrideTheStoredOptionsWithoutStoringThem) {
+  using converter::Visibility;
+  const std::map<std::string, std::string> stored = {
+      {"rad1", "0"}, {"rad2", "1"}, {"Douji", "0"}, {"EndClose", "1"}, {"HotClose", "0"}};
+  struct Case {
+    Lines switches;
+    std::optional<converter::ConversionOptions> written;  // nothing: refused, exit 2
+  };
+  const Case cases[] = {
+      {{}, converter::ConversionOptions{Visibility::TrayIcon, false, true, false}},
+      {{"/start:on", "/ctrlkey:on"}, converter::ConversionOptions{Visibility::TrayIcon, true, true, true}},
+      {{"/exit:off"}, converter::ConversionOptions{Visibility::TrayIcon, false, false, false}},
+      {{"/visibility:hidden"}, converter::ConversionOptions{}},
+      {{"/visibility:hidden", "/start:off"}, std::nullopt},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.switches));
+    std::filesystem::remove(base::PathFromUtf8(data + "demo.exe"));
+    fakes::Converter f{program, temp};
+    f.options.values = std::map<std::string, std::string>(stored.begin(), stored.end());
+    Lines args = {"Cwvpack.exe", "-s", settings, "/quiet"};
+    args.insert(args.end(), k.switches.begin(), k.switches.end());
+    f.run.FormCreate(args);
+    if (k.written) {
+      EXPECT_EQ(f.system.exit_code, 0);
+      EXPECT_EQ(ReadFile(data + "demo.exe"), Expected(player, *k.written));
+    } else {
+      EXPECT_EQ(f.system.exit_code, 2);
+      EXPECT_FALSE(Exists(data + "demo.exe"));
+    }
+    EXPECT_TRUE(f.options.writes.empty());
+  }
+
+  // Stored hidden: saying one of the three off is refused, not changed.
+  fakes::Converter f{program, temp};
+  f.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet", "/ctrlkey:off"});
+  EXPECT_EQ(f.system.exit_code, 2);
+  ASSERT_EQ(f.system.caller.size(), 2u);
+  EXPECT_NE(f.system.caller.front().find("/ctrlkey:off"), std::string::npos);
+  EXPECT_FALSE(Exists(data + "demo.exe"));
+}
+
+TEST_F(Run, HelpGoesToTheCallerOrIntoABoxAndConvertsNothing) {
+  for (const bool caller : {true, false}) {
+    fakes::Converter f{program, temp};
+    f.system.no_caller = !caller;
+    f.run.FormCreate({"Cwvpack.exe", "/?", "-s", settings});
+    EXPECT_EQ(f.system.exit_code, 0);
+    EXPECT_EQ(f.system.caller, caller ? Lines{converter::UsageText()} : Lines{});
+    EXPECT_EQ(f.boxes.shown, caller ? Lines{} : Lines{"information: " + converter::UsageText()});
+    EXPECT_FALSE(Exists(data + "demo.exe"));
+  }
+  // A usage error without /quiet: one box with the error and the usage.
+  fakes::Converter f{program, temp};
+  f.run.FormCreate({"Cwvpack.exe", "-s", settings, "/companions:maybe"});
+  EXPECT_EQ(f.system.exit_code, 2);
+  ASSERT_EQ(f.boxes.shown.size(), 1u);
+  EXPECT_NE(f.boxes.shown[0].find("/companions:maybe"), std::string::npos);
+  EXPECT_NE(f.boxes.shown[0].find(converter::UsageText()), std::string::npos);
+}
+
+TEST_F(Run, RaisedErrorsAreClassedByTheFileTheyNameOrWhatFailed) {
+  using enum converter::ExitCode;
+  WalkTo(2);
+  struct Case {
+    std::function<void()> raise;
+    converter::ExitCode code;
+  };
+  const Case cases[] = {
+      {[&] { throw base::EFOpenError(settings); }, SettingsUnreadable},
+      {[&] { throw base::EFOpenError(program + "Cwvcom.dat"); }, StubUnusable},
+      {[&] { throw base::EFCreateError(data + "demo.exe"); }, OutputUnwritable},
+      {[&] { throw base::EFCreateError(temp + "Attach.cwv"); }, Unexpected},
+      {[] { throw stubcipher::EKeyError("Blowfish: Key not set"); }, StubUnusable},
+      {[] { throw stubcipher::EFileError("Blowfish: Input file has an invalid pad"); }, StubUnusable},
+      {[] { throw stubcipher::EFileError("Blowfish: Error writing output file"); }, Unexpected},
+      {[] { throw base::EWriteError(); }, Unexpected},
+      {[] { throw std::runtime_error("anything"); }, Unexpected},
+  };
+  for (const auto& k : cases) {
+    c.run.Failure = Written;
+    EXPECT_FALSE(c.run.ReportErrors(k.raise));
+    EXPECT_EQ(static_cast<int>(c.run.Failure), static_cast<int>(k.code)) << c.boxes.shown.back();
+  }
+
+  // An allocation that fails is a sentence that names the settings file.
+  c.boxes.shown.clear();
+  EXPECT_FALSE(c.run.ReportErrors([] { throw std::bad_alloc(); }));
+  EXPECT_EQ(c.boxes.shown, Lines{"error: 設定ファイル " + settings + " を変換する途中で、メモリが足りなくなりました。"});
+  EXPECT_EQ(static_cast<int>(c.run.Failure), static_cast<int>(Unexpected));
 }
 
 // --- Command line and program entry --------------------------------------------
