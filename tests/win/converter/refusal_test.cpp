@@ -54,7 +54,7 @@ TEST_F(Refusal, AStubThatDeciphersToNoExecutableIsNamedAndNothingIsWritten) {
     WriteBytes(install + "Cwvcom.dat", k.stub);
     WriteBytes(install + "Cwvpack.ini", k.ini);
     ConverterRun run = RunConverter("-s \"" + data + "demo.cwv\"");
-    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.exit_code, 5u);  // the stub is refused
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, "警告");
     EXPECT_EQ(run.boxes[0].buttons, Texts{"OK"});
@@ -108,7 +108,7 @@ TEST_F(Refusal, ASettingsFileThatWouldBecomeItsOwnExecutableIsLeftAsItWas) {
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);
     ConverterRun run = RunConverter(k.args, {}, 180s, k.cwd);
-    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.exit_code, 6u);  // the output cannot be written
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, "警告");
     EXPECT_EQ(run.boxes[0].text, "作成する実行ファイル " + k.target +

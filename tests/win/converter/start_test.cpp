@@ -33,15 +33,16 @@ TEST_F(Start, AnUnattendedRunThatWritesNothingShowsOneBoxAndEndsWithCode1) {
     std::string args;
     std::string caption;
     std::string text;
+    DWORD exit_code;  // the class of the failure
   };
   const Case cases[] = {
-      {install, "-s", "警告", kMissing},
-      {install, "-s \"" + data + "none.cwv\"", "警告", kMissing},
-      {install, "-s \"" + data + "notes.cwv\"", "警告", kFormat},
-      {bare, "-s \"" + data + "demo.cwv\"", "警告", kBuildFailed},
+      {install, "-s", "警告", kMissing, 3},
+      {install, "-s \"" + data + "none.cwv\"", "警告", kMissing, 3},
+      {install, "-s \"" + data + "notes.cwv\"", "警告", kFormat, 4},
+      {bare, "-s \"" + data + "demo.cwv\"", "警告", kBuildFailed, 5},
       // A raised error: the default error box, captioned with the
       // application title of the unattended run.
-      {install, "-s \"" + data + "locked.cwv\"", "EXE生成中…", "ファイル " + data + "locked.exe を作成できません"},
+      {install, "-s \"" + data + "locked.cwv\"", "EXE生成中…", "ファイル " + data + "locked.exe を作成できません", 6},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);
@@ -49,7 +50,7 @@ TEST_F(Start, AnUnattendedRunThatWritesNothingShowsOneBoxAndEndsWithCode1) {
     install = k.exe_folder;
     ConverterRun run = RunConverter(k.args);
     install = saved;
-    EXPECT_EQ(run.exit_code, 1u);
+    EXPECT_EQ(run.exit_code, k.exit_code);
     ASSERT_EQ(run.boxes.size(), 1u);
     EXPECT_EQ(run.boxes[0].caption, k.caption);
     EXPECT_EQ(run.boxes[0].text, k.text);
