@@ -523,10 +523,14 @@ TEST_F(Run, OutGoesToAFileOrIntoAFolderAndTheCompanionsGoBesideIt) {
     std::string out;
     std::string exe;
   };
+  // A folder named without its last separator gets the one that the path
+  // uses.
+  const std::string bare = out.substr(0, out.size() - 1);
+  const char separator = bare.find('\\') == std::string::npos ? '/' : '\\';
   const Case cases[] = {
       {out + "named.exe", out + "named.exe"},
       {out, out + "demo.exe"},
-      {out.substr(0, out.size() - 1), out.substr(0, out.size() - 1) + "/demo.exe"},
+      {bare, bare + separator + "demo.exe"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.out);
