@@ -15,13 +15,13 @@ constexpr std::string_view kOnOff[] = {"on", "off"};
 constexpr std::string_view kHiddenTray[] = {"hidden", "tray"};
 constexpr std::string_view kAnyText[] = {""};
 
-struct SwitchSpec {
+struct SwitchEntry {
   SwitchId id;
   std::string_view name;
   std::span<const std::string_view> values;
 };
 
-constexpr SwitchSpec kSwitches[] = {
+constexpr SwitchEntry kSwitches[] = {
     {SwitchId::Quiet, "quiet", {}},
     {SwitchId::Companions, "companions", kYesNo},
     {SwitchId::Out, "out", kAnyText},
@@ -56,9 +56,9 @@ std::optional<SplitSwitch> Split(std::string_view arg) {
   return s;
 }
 
-const SwitchSpec* Find(std::string_view name) {
-  for (const auto& spec : kSwitches)
-    if (spec.name == name) return &spec;
+const SwitchEntry* Find(std::string_view name) {
+  for (const auto& entry : kSwitches)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
@@ -69,9 +69,9 @@ bool IsKnownSwitch(std::string_view arg) {
 
 std::string Quoted(std::string_view arg) { return "「" + std::string(arg) + "」"; }
 
-std::string ValuesText(const SwitchSpec& spec) {
+std::string ValuesText(const SwitchEntry& entry) {
   std::string text;
-  for (std::string_view v : spec.values) {
+  for (std::string_view v : entry.values) {
     if (!text.empty()) text += "|";
     text += v;
   }
@@ -81,29 +81,29 @@ std::string ValuesText(const SwitchSpec& spec) {
 // Reads one switch into switches; the error sentence when it is wrong.
 std::string ReadSwitch(std::string_view arg, bool (&seen)[std::size(kSwitches)], SilentSwitches& switches) {
   const auto s = Split(arg);
-  const SwitchSpec* spec = s ? Find(s->name) : nullptr;
-  if (!spec) return "スイッチ " + Quoted(arg) + " は使えません。";
-  const size_t index = static_cast<size_t>(spec - kSwitches);
+  const SwitchEntry* entry = s ? Find(s->name) : nullptr;
+  if (!entry) return "スイッチ " + Quoted(arg) + " は使えません。";
+  const size_t index = static_cast<size_t>(entry - kSwitches);
   if (seen[index]) return "スイッチ " + Quoted(arg) + " が二度指定されています。";
   seen[index] = true;
 
   std::string value;
-  if (spec->values.empty()) {
-    if (s->value) return "スイッチ /" + std::string(spec->name) + " に値は付けられません: " + Quoted(arg);
-  } else if (spec->values.front().empty()) {
+  if (entry->values.empty()) {
+    if (s->value) return "スイッチ /" + std::string(entry->name) + " に値は付けられません: " + Quoted(arg);
+  } else if (entry->values.front().empty()) {
     if (!s->value || s->value->empty())
-      return "スイッチ /" + std::string(spec->name) + " にはパスが必要です: " + Quoted(arg);
+      return "スイッチ /" + std::string(entry->name) + " にはパスが必要です: " + Quoted(arg);
     value = *s->value;
   } else {
     value = s->value ? Lower(*s->value) : std::string();
     bool known = false;
-    for (std::string_view v : spec->values) known = known || v == value;
+    for (std::string_view v : entry->values) known = known || v == value;
     if (!known)
-      return "スイッチ " + Quoted(arg) + " の値が違います。/" + std::string(spec->name) + ":" + ValuesText(*spec) +
+      return "スイッチ " + Quoted(arg) + " の値が違います。/" + std::string(entry->name) + ":" + ValuesText(*entry) +
              " のどれかを指定して下さい。";
   }
 
-  switch (spec->id) {
+  switch (entry->id) {
     case SwitchId::Quiet: switches.Quiet = true; break;
     case SwitchId::Companions: switches.Companions = value == "yes"; break;
     case SwitchId::Out: switches.Out = value; break;
