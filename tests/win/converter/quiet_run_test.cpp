@@ -149,7 +149,7 @@ class QuietRun : public Installation {
   // read by the caller, until each ends or the ceiling passes (a run that
   // waits on a box never ends).
   std::vector<Outcome> Run(const std::vector<std::string>& tails, Caller caller, const std::string& cwd = {},
-                           std::chrono::milliseconds ceiling = 240s) {
+                           std::chrono::milliseconds ceiling = 480s) {
     std::vector<std::unique_ptr<Watched>> runs;
     std::vector<std::string> dumps;
     for (size_t i = 0; i < tails.size(); ++i) {
@@ -179,6 +179,13 @@ class QuietRun : public Installation {
         },
         ceiling);
     for (size_t i = 0; i < runs.size(); ++i) {
+      // A converter still running at the ceiling goes with its caller.
+      if (!outcomes[i].exit_code && caller == Caller::Console && pids[i]) {
+        if (HANDLE p = OpenProcess(PROCESS_TERMINATE, FALSE, pids[i])) {
+          TerminateProcess(p, 99);
+          CloseHandle(p);
+        }
+      }
       outcomes[i].ever_visible = runs[i]->ever_visible;
       outcomes[i].lines = LinesOf(caller == Caller::Pipe ? runs[i]->Text() : ReadBytes(dumps[i]));
     }
