@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/assembly.h"
@@ -76,8 +77,14 @@ void ConversionRun::FormClose() { system_.CloseAllHelp(HelpFile); }
 void ConversionRun::CleanUpTemporaryFiles() {
   const auto lock = system_.AcquireLock(std::string(kConversionMutex));
   if (!lock) return;
-  RemoveIfPresent(TempFolder + std::string(kPlayerFileName));
-  RemoveIfPresent(TempFolder + std::string(kAttachFileName));
+  // A user's own file that happens to lie there under one of the names, and
+  // was chosen as the settings file (and refused), is not ours to delete.
+  const std::string chosen = view_.SettingsPathText();
+  for (std::string_view name : {kPlayerFileName, kAttachFileName}) {
+    const std::string path = TempFolder + std::string(name);
+    if (!chosen.empty() && base::SameFile(path, chosen)) continue;
+    RemoveIfPresent(path);
+  }
 }
 
 bool ConversionRun::EnterStep(int step) {
@@ -130,6 +137,11 @@ bool ConversionRun::EnterStep(int step) {
         case AssemblyResult::StubNotExecutable:
           boxes_.Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
                          std::string(kBadStubWarningAfter));
+          return false;
+        case AssemblyResult::TooLarge:
+          Failure = ExitCode::OutputUnwritable;
+          boxes_.Warning(std::string(kTooLargeOutputWarningBefore) + ExecutablePath(*this) +
+                         std::string(kTooLargeOutputWarningAfter));
           return false;
         case AssemblyResult::OutputIsSettings:
           boxes_.Warning(std::string(kOutputIsSettingsWarningBefore) + ExecutablePath(*this) +

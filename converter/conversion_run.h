@@ -84,7 +84,7 @@ class ConversionRun {
   std::string StubFileCwvu = "Cwvcomu.dat";
   bool IsUacSettings = false;
   converter::FeatureFlags FeatureFlags;
-  std::vector<std::string> SettingsLines;  // bytes, as in the file
+  SettingsSummary Settings;  // what the analysis kept of the settings file
   // Why the last step that failed did not get through: every refusal and
   // every failure point sets it before it reports. The unattended run ends
   // with it as its exit code.

@@ -1,9 +1,13 @@
 #include "converter/settings_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "base/exception.h"
+#include "base/file_identity.h"
 #include "base/file_stream.h"
+#include "converter/assembly.h"
 #include "converter/conversion_run.h"
 #include "converter/wizard_view.h"
 
@@ -80,19 +84,88 @@ std::string RewriteHeader(std::string_view h, const ConversionOptions& options) 
   return out;
 }
 
-FeatureFlags ScanFeatures(const std::vector<std::string>& lines) {
-  FeatureFlags f;
-  if (!lines.empty() && lines[0].size() > kMessageMarkPosition && lines[0][kMessageMarkPosition] == '1')
-    f.NeedsNotepop = true;
-  for (const auto& line : lines) {
-    if (line.size() < kShortestCommandLine) continue;
-    const std::string_view field = std::string_view(line).substr(kCommandFieldStart, kCommandFieldWidth);
+FeatureFlags ScanFeatures(const std::vector<std::string>& lines) { return SummariseLines(lines).FeatureFlags; }
+
+bool LineSplitter::Feed(std::string_view bytes) {
+  if (ended_) return false;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    if (after_cr_) {
+      after_cr_ = false;
+      if (*p == '\n') {  // CR LF is one break
+        ++p;
+        continue;
+      }
+    }
+    const char* const start = p;
+    // Every byte above CR is text; of those below, only NUL, CR and LF count.
+    while (p < end) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c > '\r' || (c != '\0' && c != '\r' && c != '\n')) {
+        ++p;
+      } else {
+        break;
+      }
+    }
+    if (p != start) {
+      sink_.LineBytes(std::string_view(start, static_cast<size_t>(p - start)));
+      line_open_ = true;
+    }
+    if (p == end) break;
+    if (*p == '\0') {
+      ended_ = true;
+      return false;
+    }
+    after_cr_ = *p == '\r';
+    sink_.LineEnd();
+    line_open_ = false;
+    ++p;
+  }
+  return true;
+}
+
+void LineSplitter::Finish() {
+  if (line_open_) sink_.LineEnd();
+  line_open_ = false;
+  after_cr_ = false;
+}
+
+void SettingsScanner::LineBytes(std::string_view piece) {
+  if (line_length_ < sizeof field_) {
+    const size_t n = std::min<size_t>(piece.size(), sizeof field_ - static_cast<size_t>(line_length_));
+    std::memcpy(field_ + line_length_, piece.data(), n);
+  }
+  if (summary_.LineCount == 0 && summary_.Header.size() < kKeptHeaderBytes)
+    summary_.Header.append(piece.substr(0, kKeptHeaderBytes - summary_.Header.size()));
+  line_length_ += piece.size();
+}
+
+void SettingsScanner::LineEnd() {
+  FeatureFlags& f = summary_.FeatureFlags;
+  if (summary_.LineCount == 0) {
+    summary_.HeaderFileBytes = summary_.Header.size();
+    if (summary_.Header.size() > kMessageMarkPosition && summary_.Header[kMessageMarkPosition] == '1')
+      f.NeedsNotepop = true;
+  }
+  if (line_length_ >= kShortestCommandLine) {
+    const std::string_view field(field_ + kCommandFieldStart, kCommandFieldWidth);
     if (field == kKeywordUrl) f.NeedsWebjump = true;
     if (field == kKeywordStandby || field == kKeywordHibernate) f.NeedsPwrnap = true;
     if (field.find(kKeywordLinkage) != std::string_view::npos) f.UsesLinkage = true;
     if (field == kKeywordImage) f.NeedsImageFinder = true;
   }
-  return f;
+  ++summary_.LineCount;
+  line_length_ = 0;
+}
+
+SettingsSummary SummariseLines(const std::vector<std::string>& lines) {
+  SettingsScanner scanner;
+  for (const auto& line : lines) {
+    if (!line.empty()) scanner.LineBytes(line);
+    scanner.LineEnd();
+  }
+  return scanner.Summary();
 }
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -127,41 +200,149 @@ std::string ProposedExecutableName(std::string_view settings_path) {
   return name.substr(0, name.rfind('.')) + ".exe";
 }
 
-std::vector<std::string> ReadSettingsLines(const std::string& path) {
-  auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
-  std::string bytes;
-  char buffer[16384];
-  while (size_t n = in.ReadSome(buffer, sizeof buffer)) bytes.append(buffer, n);
-  in.Close();
-  return SplitLines(bytes);
+namespace {
+
+SettingsSummary Summarise(base::FileStream& in) {
+  SettingsScanner scanner;
+  LineSplitter splitter(scanner);
+  auto buffer = std::make_unique<char[]>(kReadChunk);
+  while (size_t n = in.ReadSome(buffer.get(), kReadChunk))
+    if (!splitter.Feed(std::string_view(buffer.get(), n))) break;
+  splitter.Finish();
+  return scanner.Summary();
 }
 
-void WriteSettingsLines(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string bytes = JoinLines(lines);
-  auto out = base::FileStream::Create(path, base::Share::DenyAll);
-  out.WriteBuffer(bytes.data(), bytes.size());
-  out.Close();
+// Writes the lines that the splitter cuts, each followed by CR LF, with the
+// held header in place of the start of line 1, through a buffer of
+// kReadChunk bytes.
+class AttachWriter : public LineSplitter::Sink {
+ public:
+  AttachWriter(base::FileStream& out, const SettingsSummary& summary)
+      : out_(out), summary_(summary), header_left_(summary.HeaderFileBytes),
+        buffer_(std::make_unique<char[]>(kReadChunk)) {}
+
+  void LineBytes(std::string_view piece) override {
+    if (line_ == 0) {
+      PutHeaderOnce();
+      const size_t skip = static_cast<size_t>(std::min<uint64_t>(piece.size(), header_left_));
+      piece.remove_prefix(skip);
+      header_left_ -= skip;
+    }
+    Put(piece);
+  }
+  void LineEnd() override {
+    if (line_ == 0) PutHeaderOnce();
+    Put("\r\n");
+    ++line_;
+  }
+  // After the splitter's Finish: a file that has lost its lines since it was
+  // checked still gets the held header.
+  void Finish() {
+    if (line_ == 0) LineEnd();
+    Flush();
+  }
+
+ private:
+  void PutHeaderOnce() {
+    if (header_put_) return;
+    header_put_ = true;
+    Put(summary_.Header);
+  }
+  void Put(std::string_view bytes) {
+    if (used_ + bytes.size() > kReadChunk) {
+      Flush();
+      if (bytes.size() >= kReadChunk) {
+        out_.WriteBuffer(bytes.data(), bytes.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void Flush() {
+    if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
+    used_ = 0;
+  }
+
+  base::FileStream& out_;
+  const SettingsSummary& summary_;
+  uint64_t header_left_;  // bytes of the file's line 1 that the held header stands for
+  bool header_put_ = false;
+  uint64_t line_ = 0;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+};
+
+bool IsTemporaryFile(ConversionRun& run, const std::string& path) {
+  return base::SameFile(path, run.TempFolder + std::string(kAttachFileName)) ||
+         base::SameFile(path, run.TempFolder + std::string(kPlayerFileName));
 }
+
+}  // namespace
+
+SettingsSummary ReadSettingsSummary(const std::string& path) {
+  auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
+  SettingsSummary summary = Summarise(in);
+  in.Close();
+  return summary;
+}
+
+void WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
+                       const std::string& attach_path) {
+  auto in = base::FileStream::OpenRead(settings_path, base::Share::DenyWrite);
+  auto out = base::FileStream::Create(attach_path, base::Share::DenyAll);
+  AttachWriter writer(out, summary);
+  LineSplitter splitter(writer);
+  auto buffer = std::make_unique<char[]>(kReadChunk);
+  while (size_t n = in.ReadSome(buffer.get(), kReadChunk))
+    if (!splitter.Feed(std::string_view(buffer.get(), n))) break;
+  splitter.Finish();
+  writer.Finish();
+  out.Close();
+  in.Close();
+}
+
+void RaiseOutOfMemory(const std::string& path) { throw base::EOutOfMemory(path); }
 
 bool AnalyseSettingsFile(ConversionRun& run) {
   run.FeatureFlags = {};
-  run.SettingsLines.clear();
+  run.Settings = {};
   const std::string path = run.View().SettingsPathText();
   if (!base::FileExists(path)) {
     run.Boxes().Warning(std::string(kMissingFileWarning));
     run.CurrentStep = 0;
     return false;
   }
-  run.SettingsLines = ReadSettingsLines(path);
+  if (IsTemporaryFile(run, path)) {
+    run.Failure = ExitCode::SettingsUnreadable;
+    run.Boxes().Warning(std::string(kTemporarySettingsWarningBefore) + path +
+                        std::string(kTemporarySettingsWarningAfter));
+    return false;
+  }
+  bool too_large = false;
+  NamingFileOnAllocationFailure(path, [&] {
+    auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
+    // Refused before it is read: it could never become an executable.
+    too_large = static_cast<uint64_t>(in.Size()) > kLargestExecutable;
+    if (too_large) return;
+    run.Settings = Summarise(in);
+    in.Close();
+  });
+  if (too_large) {
+    run.Failure = ExitCode::SettingsUnreadable;
+    run.Boxes().Warning(std::string(kTooLargeSettingsWarningBefore) + path +
+                        std::string(kTooLargeSettingsWarningAfter));
+    return false;
+  }
   run.SettingsPath = path;
   run.SettingsFolder = FolderOf(path);
-  run.FeatureFlags = ScanFeatures(run.SettingsLines);
+  run.FeatureFlags = run.Settings.FeatureFlags;
   return true;
 }
 
 bool ValidateSettingsFile(ConversionRun& run, const std::string& path) {
-  if (run.SettingsLines.size() < kLeastLines) return false;
-  if (!HasSignatureTail(run.SettingsLines[0])) return false;
+  if (run.Settings.LineCount < kLeastLines) return false;
+  if (!HasSignatureTail(run.Settings.Header)) return false;
   if (!base::FileExists(path)) return false;
   run.IsUacSettings = IsUacSettingsPath(path);
   return true;
@@ -169,9 +350,10 @@ bool ValidateSettingsFile(ConversionRun& run, const std::string& path) {
 
 void WriteAttachFile(ConversionRun& run) {
   const ConversionOptions options = CurrentOptions(run.View());
-  if (run.SettingsLines.empty()) run.SettingsLines.emplace_back();
-  run.SettingsLines[0] = RewriteHeader(run.SettingsLines[0], options);
-  WriteSettingsLines(run.TempFolder + std::string(kAttachFileName), run.SettingsLines);
+  run.Settings.Header = RewriteHeader(run.Settings.Header, options);
+  NamingFileOnAllocationFailure(run.SettingsPath, [&] {
+    WriteAttachStream(run.SettingsPath, run.Settings, run.TempFolder + std::string(kAttachFileName));
+  });
 }
 
 }  // namespace converter

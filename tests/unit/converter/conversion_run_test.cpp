@@ -248,6 +248,33 @@ TEST_F(Run, ClosingSavesTheSevenValuesDeletesTheTemporaryFilesAndClosesHelp) {
   EXPECT_FALSE(Exists(temp + "Attach.cwv"));
 }
 
+// A user's own "Attach.cwv" in the temporary folder, chosen as the settings
+// file: refused, and closing the wizard leaves it where it is.
+TEST_F(Run, ATemporaryFileChosenAsSettingsIsRefusedAndKeptOnClosing) {
+  const std::string users = fixtures::Bytes(fixtures::Lines());
+  WriteFile(temp + "Attach.cwv", users);
+  WriteFile(temp + "Player.dat", "left by an earlier run");
+  c.run.FormCreate({"Cwvpack.exe"});
+  c.view.SetSettingsPathText(temp + "Attach.cwv");
+  c.run.GoNext();
+  EXPECT_EQ(c.run.CurrentStep, 0);
+  ASSERT_EQ(c.boxes.shown.size(), 1u);
+  EXPECT_NE(c.boxes.shown[0].find("一時ファイルと同じファイルです"), std::string::npos);
+  EXPECT_EQ(c.run.Failure, converter::ExitCode::SettingsUnreadable);
+  EXPECT_TRUE(c.run.FormCloseQuery());
+  EXPECT_EQ(ReadFile(temp + "Attach.cwv"), users);
+  EXPECT_FALSE(Exists(temp + "Player.dat"));  // ours: deleted as ever
+
+  // The unattended run refuses it the same way and writes nothing.
+  fakes::Converter f{program, temp};
+  f.run.FormCreate({"Cwvpack.exe", "-s", temp + "Attach.cwv"});
+  EXPECT_EQ(f.boxes.shown, c.boxes.shown);
+  EXPECT_NE(f.system.exit_code, 0);
+  EXPECT_EQ(ReadFile(temp + "Attach.cwv"), users);
+  EXPECT_FALSE(Exists(temp + "Player.dat"));
+  EXPECT_FALSE(Exists(temp + "Attach.exe"));
+}
+
 // --- The unattended run --------------------------------------------------------
 
 TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
