@@ -33,6 +33,27 @@ std::string_view Part(std::string_view s, size_t pos, size_t width = std::string
   return s.substr(pos, width);
 }
 
+bool IsBreakOrNul(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+
+// The first NUL, CR or LF in [p, end), or end. Eight bytes at a time: a
+// word none of whose bytes is below 0x0E holds none of them.
+const char* FindBreak(const char* p, const char* const end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  for (;;) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (((word - 0x0E * kOnes) & ~word & kHighs) != 0) break;
+      p += 8;
+    }
+    const char* const stop = end - p >= 8 ? p + 8 : end;
+    for (; p != stop; ++p)
+      if (IsBreakOrNul(*p)) return p;
+    if (p == end) return end;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> SplitLines(std::string_view bytes) {
@@ -99,15 +120,7 @@ bool LineSplitter::Feed(std::string_view bytes) {
       }
     }
     const char* const start = p;
-    // Every byte above CR is text; of those below, only NUL, CR and LF count.
-    while (p < end) {
-      const auto c = static_cast<unsigned char>(*p);
-      if (c > '\r' || (c != '\0' && c != '\r' && c != '\n')) {
-        ++p;
-      } else {
-        break;
-      }
-    }
+    p = FindBreak(p, end);
     if (p != start) {
       sink_.LineBytes(std::string_view(start, static_cast<size_t>(p - start)));
       line_open_ = true;
@@ -212,45 +225,80 @@ SettingsSummary Summarise(base::FileStream& in) {
   return scanner.Summary();
 }
 
-// Writes the lines that the splitter cuts, each followed by CR LF, with the
-// held header in place of the start of line 1, through a buffer of
-// kReadChunk bytes.
-class AttachWriter : public LineSplitter::Sink {
+// Writes the text as JoinLines(SplitLines(text)) would, without cutting it
+// into lines: a CR LF pair is copied as it is, so the bytes between lone
+// breaks go out in runs as long as the piece that holds them, and only a
+// lone CR or LF gains its partner. The held header goes first, in place of
+// the start of line 1 that it stands for.
+class AttachWriter {
  public:
   AttachWriter(base::FileStream& out, const SettingsSummary& summary)
-      : out_(out), summary_(summary), header_left_(summary.HeaderFileBytes),
-        buffer_(std::make_unique<char[]>(kReadChunk)) {}
+      : out_(out), header_left_(summary.HeaderFileBytes), buffer_(std::make_unique<char[]>(kReadChunk)) {
+    Put(summary.Header);
+  }
 
-  void LineBytes(std::string_view piece) override {
-    if (line_ == 0) {
-      PutHeaderOnce();
-      const size_t skip = static_cast<size_t>(std::min<uint64_t>(piece.size(), header_left_));
-      piece.remove_prefix(skip);
-      header_left_ -= skip;
+  // False once a NUL has ended the text.
+  bool Feed(std::string_view bytes) {
+    if (ended_) return false;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p != end && after_cr_ && *p == '\n') ++p;  // the partner of a CR at the end of the last piece
+    after_cr_ = false;
+    while (p != end) {
+      const char* const run = p;
+      const char* b = FindBreak(p, end);
+      // CR LF pairs inside the piece stay in the run.
+      while (!in_header_ && b != end && *b == '\r' && b + 1 != end && b[1] == '\n') b = FindBreak(b + 2, end);
+      if (b != run) {
+        PutText(std::string_view(run, static_cast<size_t>(b - run)));
+        line_open_ = b[-1] != '\n';  // a run that ends with a CR LF pair ends with a complete line
+      }
+      if (b == end) break;
+      if (*b == '\0') {
+        ended_ = true;
+        return false;
+      }
+      Put("\r\n");
+      EndLine();
+      p = b + 1;
+      if (*b == '\r') {
+        if (p == end) {
+          after_cr_ = true;
+        } else if (*p == '\n') {
+          ++p;
+        }
+      }
     }
-    Put(piece);
+    return true;
   }
-  void LineEnd() override {
-    if (line_ == 0) PutHeaderOnce();
-    Put("\r\n");
-    ++line_;
-  }
-  // After the splitter's Finish: a file that has lost its lines since it was
-  // checked still gets the held header.
+
+  // The text is over: a last line without a break gets one, and so does
+  // the header of a file that has lost its lines since it was checked.
   void Finish() {
-    if (line_ == 0) LineEnd();
-    Flush();
+    if (line_open_ || in_header_) Put("\r\n");
+    if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
+    used_ = 0;
   }
 
  private:
-  void PutHeaderOnce() {
-    if (header_put_) return;
-    header_put_ = true;
-    Put(summary_.Header);
+  void EndLine() {
+    in_header_ = false;
+    line_open_ = false;
+  }
+  // Text of a line; in line 1 the bytes that the held header stands for are
+  // left out.
+  void PutText(std::string_view text) {
+    if (in_header_ && header_left_ != 0) {
+      const size_t skip = static_cast<size_t>(std::min<uint64_t>(text.size(), header_left_));
+      text.remove_prefix(skip);
+      header_left_ -= skip;
+    }
+    Put(text);
   }
   void Put(std::string_view bytes) {
     if (used_ + bytes.size() > kReadChunk) {
-      Flush();
+      if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
+      used_ = 0;
       if (bytes.size() >= kReadChunk) {
         out_.WriteBuffer(bytes.data(), bytes.size());
         return;
@@ -259,16 +307,13 @@ class AttachWriter : public LineSplitter::Sink {
     std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
-  void Flush() {
-    if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
-    used_ = 0;
-  }
 
   base::FileStream& out_;
-  const SettingsSummary& summary_;
-  uint64_t header_left_;  // bytes of the file's line 1 that the held header stands for
-  bool header_put_ = false;
-  uint64_t line_ = 0;
+  uint64_t header_left_;   // bytes of the file's line 1 that the held header stands for
+  bool in_header_ = true;  // still in the file's line 1
+  bool line_open_ = false;  // bytes of a line have gone out since the last break
+  bool after_cr_ = false;  // the last piece ended with a CR
+  bool ended_ = false;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
 };
@@ -292,11 +337,9 @@ void WriteAttachStream(const std::string& settings_path, const SettingsSummary& 
   auto in = base::FileStream::OpenRead(settings_path, base::Share::DenyWrite);
   auto out = base::FileStream::Create(attach_path, base::Share::DenyAll);
   AttachWriter writer(out, summary);
-  LineSplitter splitter(writer);
   auto buffer = std::make_unique<char[]>(kReadChunk);
   while (size_t n = in.ReadSome(buffer.get(), kReadChunk))
-    if (!splitter.Feed(std::string_view(buffer.get(), n))) break;
-  splitter.Finish();
+    if (!writer.Feed(std::string_view(buffer.get(), n))) break;
   writer.Finish();
   out.Close();
   in.Close();
