@@ -71,8 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(summary.LineCount == lines.size());
 
   // Written in pieces from the file, "Attach.cwv" is the lines joined with the
-  // header rewritten, as when they were all held in memory.
-  {
+  // header rewritten, as when they were all held in memory. Files cost more
+  // than all the rest: one input in four goes through them.
+  if (size % 4 == 0) {
     const std::string& folder = fuzz::ScratchFolder();
     fuzz::WriteWholeFile(folder + "s.cwv", bytes);
     SettingsSummary rewritten = summary;
