@@ -65,6 +65,8 @@ class Stream : public Installation {
     }
   }
 
+  SIZE_T PeakOfConversion(const std::string& settings);
+
   std::vector<std::string> FilesIn(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(base::PathFromUtf8(folder)))
@@ -81,10 +83,14 @@ uint64_t SizeOf(const std::string& path) {
 }
 
 // True once the unattended run has begun: its window carries the caption
-// that it sets before it reads the settings file.
+// that it sets before it reads the settings file. The caption is read from
+// the system, not asked of the window, whose thread is busy converting.
 bool UnattendedRunBegun(DWORD pid) {
-  for (HWND w : harness::TopWindows("TfrmCwvpack", pid))
-    if (harness::TextOf(w) == "EXE\xE7\x94\x9F\xE6\x88\x90\xE4\xB8\xAD\xE2\x80\xA6") return true;  // "EXE生成中…"
+  for (HWND w : harness::TopWindows("TfrmCwvpack", pid)) {
+    wchar_t caption[64] = {};
+    GetWindowTextW(w, caption, 64);
+    if (base::Narrow(caption) == "EXE\xE7\x94\x9F\xE6\x88\x90\xE4\xB8\xAD\xE2\x80\xA6") return true;  // "EXE生成中…"
+  }
   return false;
 }
 
@@ -95,8 +101,30 @@ TEST_F(Stream, A300MBSettingsFileConvertsInBoundedMemoryToTheRightBytes) {
   WriteBigSettings(settings, 300ull << 20);
   ASSERT_GE(SizeOf(settings), 300ull << 20);
 
+  // What Wine and the program take whatever the file: a small conversion.
+  CopyInto(ExampleFile("demo.cwv"), data + "small.cwv");
+  const SIZE_T small = PeakOfConversion(data + "small.cwv");
+  std::printf("peak working set of a conversion of the demo: %.1f MB\n", small / 1048576.0);
+  std::filesystem::remove(base::PathFromUtf8(data + "small.cwv"));
+  std::filesystem::remove(base::PathFromUtf8(data + "small.exe"));
+
+  const SIZE_T peak = PeakOfConversion(settings);
+  ASSERT_GT(peak, 0u) << "no reading of the working set";
+  std::printf("peak working set of a 300 MB conversion: %.1f MB\n", peak / 1048576.0);
+  EXPECT_LT(peak, SIZE_T{64} << 20);
+
+  EXPECT_TRUE(ConvertedFrom(data + "big.exe", settings));
+  EXPECT_EQ(FilesIn(data), (Texts{"big.cwv", "big.exe"}));
+  std::filesystem::remove(base::PathFromUtf8(temp + "Attach.cwv"));
+}
+
+// Converts the settings file unattended and returns the peak working set of
+// the converter (0 when it could not be read); the run must end with 0
+// and show no box.
+SIZE_T Stream::PeakOfConversion(const std::string& settings) {
   harness::Process p = harness::Start(install + "Cwvpack.exe", "-s \"" + settings + "\"");
-  ASSERT_TRUE(p.Handle());
+  EXPECT_TRUE(p.Handle());
+  if (!p.Handle()) return 0;
   // The peak is read while the program runs (its counters go with it); it
   // only ever grows, so the last reading before the end is the peak of the
   // whole run but for its last moments, which free rather than take.
@@ -116,14 +144,8 @@ TEST_F(Stream, A300MBSettingsFileConvertsInBoundedMemoryToTheRightBytes) {
         return code.has_value();
       },
       600s);
-  ASSERT_EQ(code, 0u);
-  ASSERT_GT(peak, 0u) << "no reading of the working set";
-  std::printf("peak working set of a 300 MB conversion: %.1f MB\n", peak / 1048576.0);
-  EXPECT_LT(peak, SIZE_T{64} << 20);
-
-  EXPECT_TRUE(ConvertedFrom(data + "big.exe", settings));
-  EXPECT_EQ(FilesIn(data), (Texts{"big.cwv", "big.exe"}));
-  std::filesystem::remove(base::PathFromUtf8(temp + "Attach.cwv"));
+  EXPECT_EQ(code, 0u) << settings;
+  return peak;
 }
 
 TEST_F(Stream, AConversionKilledAtAnyMomentLeavesNothingAfterTheNextConversion) {
