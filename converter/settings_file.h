@@ -160,7 +160,7 @@ struct SettingsSummary {
 inline constexpr size_t kKeptHeaderBytes = 4096;
 
 // The summary of a text, read in pieces; the same as of its lines (SplitLines).
-class SettingsScanner : public LineSplitter::Sink {
+class SettingsScanner final : public LineSplitter::Sink {
  public:
   void LineBytes(std::string_view piece) override;
   void LineEnd() override;
