@@ -15,4 +15,7 @@ EReadError::EReadError() : Exception("ストリームからの読み込みエラ
 
 EWriteError::EWriteError() : Exception("ストリームへの書き込みエラー") {}
 
+EOutOfMemory::EOutOfMemory(const std::string& path)
+    : Exception("ファイル " + path + " の処理中にメモリが足りなくなりました。") {}
+
 }  // namespace base

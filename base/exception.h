@@ -53,4 +53,11 @@ class EWriteError : public Exception {
   EWriteError();
 };
 
+// Memory ran out while a file was being worked on. The text names the file,
+// so that the user learns what was too much for the program.
+class EOutOfMemory : public Exception {
+ public:
+  explicit EOutOfMemory(const std::string& path);
+};
+
 }  // namespace base

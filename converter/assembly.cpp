@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <span>
 #include <system_error>
 
@@ -52,17 +51,26 @@ constexpr std::string_view kLinkageNotice =
 constexpr CompanionOffer kImageFinderOffer{
     &FeatureFlags::NeedsImageFinder,
     "この設定ファイルは『画像認識』機能が使われているため\r\n"
-    "作成したexeと同じ場所に必要ファイル(計7個)を置く\r\n必要があります。\r\n\r\n",
+    "作成したexeと同じ場所に必要ファイル(計1個)を置く\r\n必要があります。\r\n\r\n",
     "と同じ場所に必要ファイルも出力しますか？", kImageFinderFiles};
 
-void Offer(ConversionRun& run, const CompanionOffer& offer, const std::string& name) {
+// What the offers answered with Yes did.
+struct Copies {
+  bool asked = false;
+  std::string copied;      // file names, each followed by CR LF
+  std::string not_copied;
+};
+
+void Offer(ConversionRun& run, const CompanionOffer& offer, const std::string& name, Copies& copies) {
   if (!(run.FeatureFlags.*offer.flag)) return;
   const std::string text = std::string(offer.before_name) + name + std::string(offer.after_name);
   if (!run.Boxes().Confirm(text)) return;
+  copies.asked = true;
   for (std::string_view file : offer.files) {
     // Whatever the outcome, the next file is still tried.
-    run.System().CopyFileNoOverwrite(run.ProgramFolder + std::string(file),
-                                     run.OutputFolder.value_or(run.SettingsFolder) + std::string(file));
+    const bool made = run.System().CopyFileNoOverwrite(
+        run.ProgramFolder + std::string(file), run.OutputFolder.value_or(run.SettingsFolder) + std::string(file));
+    (made ? copies.copied : copies.not_copied) += std::string(file) + "\r\n";
   }
 }
 
@@ -76,13 +84,10 @@ bool IsFolder(const std::string& path) {
   return std::filesystem::is_directory(base::PathFromUtf8(path), ec);
 }
 
-// A fresh name beside target for writing the new executable.
-std::string TemporaryBeside(const std::string& target) {
-  static std::mt19937 gen{std::random_device{}()};
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string suffix = ".";
-  for (uint32_t v = gen(), i = 0; i < 8; ++i, v >>= 4) suffix += kHex[v & 0xF];
-  return target + suffix + ".part";
+uint64_t SizeOf(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(base::PathFromUtf8(path), ec);
+  return ec ? 0 : static_cast<uint64_t>(size);
 }
 
 // Appends the whole file at path to out, chunk by chunk.
@@ -132,6 +137,8 @@ std::string PlayerStubPath(ConversionRun& run) {
   return run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
 }
 
+std::string PartialPath(const std::string& target) { return target + ".part"; }
+
 std::string ExecutablePath(ConversionRun& run) {
   return run.OutputFolder.value_or(run.SettingsFolder) + run.View().ExecutableNameText();
 }
@@ -156,11 +163,12 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
   if (!base::FileExists(attach)) return AssemblyResult::MissingFiles;
   if (base::SameFile(target, player) || base::SameFile(target, attach)) return AssemblyResult::OutputIsTemporary;
   if (!IsCompletePeImageFile(player)) return AssemblyResult::StubNotExecutable;
+  if (SizeOf(player) + SizeOf(attach) > kLargestExecutable) return AssemblyResult::TooLarge;
 
   // A name that leaves only a folder can never become the executable.
   if (target.empty() || IsPathSeparator(target.back()) || IsFolder(target)) throw base::EFCreateError(target);
 
-  TemporaryFile temporary(TemporaryBeside(target));
+  TemporaryFile temporary(PartialPath(target));
   {
     auto out = base::FileStream::TryCreate(temporary.Path(), base::Share::DenyAll);
     if (!out) throw base::EFCreateError(target);
@@ -180,11 +188,19 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
 
 void OfferCompanionFiles(ConversionRun& run) {
   const std::string name = run.View().ExecutableNameText();
-  Offer(run, kNotepopOffer, name);
-  Offer(run, kPwrnapOffer, name);
-  Offer(run, kWebjumpOffer, name);
+  Copies copies;
+  Offer(run, kNotepopOffer, name, copies);
+  Offer(run, kPwrnapOffer, name, copies);
+  Offer(run, kWebjumpOffer, name, copies);
   if (run.FeatureFlags.UsesLinkage) run.Boxes().Information(std::string(kLinkageNotice));
-  Offer(run, kImageFinderOffer, name);
+  Offer(run, kImageFinderOffer, name, copies);
+  if (!copies.asked) return;
+  std::string text = name + std::string(copies.copied.empty() ? kNothingCopiedText : kCopiedFilesText);
+  if (!copies.copied.empty()) text += "\r\n" + copies.copied;
+  if (!copies.not_copied.empty()) text += std::string(kNotCopiedFilesText) + "\r\n" + copies.not_copied;
+  // No trailing line break: the box ends with the last name.
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  run.Boxes().Information(text);
 }
 
 }  // namespace converter

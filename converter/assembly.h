@@ -41,7 +41,15 @@ enum class AssemblyResult {
   StubNotExecutable,  // the deciphered stub is no complete executable
   OutputIsSettings,   // the executable's path names the settings file
   OutputIsTemporary,  // the executable's path names "Player.dat" or "Attach.cwv"
+  TooLarge,           // the player and the settings together exceed kLargestExecutable
 };
+
+// The partial executable beside the target while it is written: one fixed
+// name per target, "<target>.part". Conversions of one target take turns
+// under the conversion lock, so a conversion takes over (empties) a partial
+// file that a killed conversion left, and putting the new executable in
+// place removes it.
+std::string PartialPath(const std::string& target);
 
 // Writes ExecutablePath as "Player.dat" followed by "Attach.cwv", moving
 // the progress bar to 66 and 100. Before anything is written there it
@@ -49,9 +57,11 @@ enum class AssemblyResult {
 // file system's identity, then one of the temporary files, and then a
 // deciphered stub that is no complete executable (pe_image.h).
 //
-// The executable is written into a temporary file beside the target and put
-// in its place only when complete: on any failure an earlier file at the
-// target stays as it was and no partial file remains. A target that cannot
+// The executable is written into PartialPath(target) and put in the
+// target's place only when complete: on any failure an earlier file at the
+// target stays as it was and no partial file remains; a conversion killed
+// while writing leaves the partial file to the next conversion of the
+// target. A target that cannot
 // be written raises base::EFCreateError naming the target; a file that
 // cannot be read raises base::EFOpenError naming it; short transfers raise
 // base::EReadError or base::EWriteError.
@@ -61,11 +71,25 @@ AssemblyResult AssembleExecutable(ConversionRun& run);
 // Webjump, the linkage notice, the image finder. A confirmation box for a
 // companion (copied from ProgramFolder beside the executable on Yes, never over
 // an existing file, failures passed over in silence), an information box for
-// the linkage notice. Reports nothing and raises nothing of its own.
+// the linkage notice. After the offers, when at least one was answered Yes,
+// one information box says which files were copied and which were not (an
+// existing file of the name, a missing source). Raises nothing of its own.
 void OfferCompanionFiles(ConversionRun& run);
 
-// The files of the image finder, copied in this order.
-inline constexpr std::array<std::string_view, 7> kImageFinderFiles = {
-    "Pixseek.exe", "cv100.dll", "cv200.dll", "cxcore100.dll", "cxcore200.dll", "highgui200.dll", "libguide40.dll"};
+// The files of the image finder, copied in this order. Pixseek.exe is linked
+// statically: it needs no library beside it.
+inline constexpr std::array<std::string_view, 1> kImageFinderFiles = {"Pixseek.exe"};
+
+// The information box after the offers: the executable name, then the
+// copied files, one a line; then, when some were not copied, the second
+// part and those files.
+inline constexpr std::string_view kCopiedFilesText = "と同じ場所に、次のファイルをコピーしました。\r\n";
+inline constexpr std::string_view kNothingCopiedText = "と同じ場所にコピーしたファイルはありません。\r\n";
+inline constexpr std::string_view kNotCopiedFilesText =
+    "\r\n次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n";
+// The warning of TooLarge: the parts before and after the executable's path.
+inline constexpr std::string_view kTooLargeOutputWarningBefore = "作成する実行ファイル ";
+inline constexpr std::string_view kTooLargeOutputWarningAfter =
+    " は 2 GB 以上になるため、作成できません。";
 
 }  // namespace converter

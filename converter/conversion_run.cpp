@@ -56,11 +56,21 @@ bool IsFolder(const std::string& path) {
 }
 
 // A box's text as one line: its line breaks dropped (Japanese reads on
-// without them), nothing else changed.
+// without them), except that a break after a word of ASCII (a file name in a
+// list) becomes one space, so that the names stay apart; nothing else
+// changed.
 std::string OneLine(std::string_view text) {
   std::string line;
-  for (char c : text)
-    if (c != '\r' && c != '\n') line += c;
+  bool pending_break = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      pending_break = true;
+      continue;
+    }
+    if (pending_break && !line.empty() && line.back() > ' ' && line.back() < 0x7f) line += ' ';
+    pending_break = false;
+    line += c;
+  }
   return line;
 }
 
@@ -152,8 +162,14 @@ void ConversionRun::FormClose() { system_.CloseAllHelp(HelpFile); }
 void ConversionRun::CleanUpTemporaryFiles() {
   const auto lock = system_.AcquireLock(std::string(kConversionMutex));
   if (!lock) return;
-  RemoveIfPresent(TempFolder + std::string(kPlayerFileName));
-  RemoveIfPresent(TempFolder + std::string(kAttachFileName));
+  // A user's own file that happens to lie there under one of the names, and
+  // was chosen as the settings file (and refused), is not ours to delete.
+  const std::string chosen = view_.SettingsPathText();
+  for (std::string_view name : {kPlayerFileName, kAttachFileName}) {
+    const std::string path = TempFolder + std::string(name);
+    if (!chosen.empty() && base::SameFile(path, chosen)) continue;
+    RemoveIfPresent(path);
+  }
 }
 
 bool ConversionRun::EnterStep(int step) {
@@ -220,6 +236,11 @@ bool ConversionRun::EnterStep(int step) {
           Failure = ExitCode::StubUnusable;
           boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
                           std::string(kBadStubWarningAfter));
+          return false;
+        case AssemblyResult::TooLarge:
+          Failure = ExitCode::OutputUnwritable;
+          boxes_->Warning(std::string(kTooLargeOutputWarningBefore) + ExecutablePath(*this) +
+                          std::string(kTooLargeOutputWarningAfter));
           return false;
         case AssemblyResult::OutputIsSettings:
           Failure = ExitCode::OutputUnwritable;

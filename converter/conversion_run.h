@@ -92,7 +92,7 @@ class ConversionRun {
   std::string StubFileCwvu = "Cwvcomu.dat";
   bool IsUacSettings = false;
   converter::FeatureFlags FeatureFlags;
-  std::vector<std::string> SettingsLines;  // bytes, as in the file
+  SettingsSummary Settings;  // what the analysis kept of the settings file
   // Where the executable goes when not beside the settings file (the
   // unattended run's /out), ending with a separator, or empty for the
   // current folder.

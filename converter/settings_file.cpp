@@ -1,9 +1,13 @@
 #include "converter/settings_file.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 #include "base/exception.h"
+#include "base/file_identity.h"
 #include "base/file_stream.h"
+#include "converter/assembly.h"
 #include "converter/conversion_run.h"
 #include "converter/wizard_view.h"
 
@@ -27,6 +31,27 @@ constexpr size_t kLeastLines = 6;
 std::string_view Part(std::string_view s, size_t pos, size_t width = std::string_view::npos) {
   if (pos >= s.size()) return {};
   return s.substr(pos, width);
+}
+
+bool IsBreakOrNul(char c) { return c == '\0' || c == '\r' || c == '\n'; }
+
+// The first NUL, CR or LF in [p, end), or end. Eight bytes at a time: a
+// word none of whose bytes is below 0x0E holds none of them.
+const char* FindBreak(const char* p, const char* const end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  for (;;) {
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (((word - 0x0E * kOnes) & ~word & kHighs) != 0) break;
+      p += 8;
+    }
+    const char* const stop = end - p >= 8 ? p + 8 : end;
+    for (; p != stop; ++p)
+      if (IsBreakOrNul(*p)) return p;
+    if (p == end) return end;
+  }
 }
 
 }  // namespace
@@ -80,19 +105,80 @@ std::string RewriteHeader(std::string_view h, const ConversionOptions& options) 
   return out;
 }
 
-FeatureFlags ScanFeatures(const std::vector<std::string>& lines) {
-  FeatureFlags f;
-  if (!lines.empty() && lines[0].size() > kMessageMarkPosition && lines[0][kMessageMarkPosition] == '1')
-    f.NeedsNotepop = true;
-  for (const auto& line : lines) {
-    if (line.size() < kShortestCommandLine) continue;
-    const std::string_view field = std::string_view(line).substr(kCommandFieldStart, kCommandFieldWidth);
+FeatureFlags ScanFeatures(const std::vector<std::string>& lines) { return SummariseLines(lines).FeatureFlags; }
+
+bool LineSplitter::Feed(std::string_view bytes) {
+  if (ended_) return false;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    if (after_cr_) {
+      after_cr_ = false;
+      if (*p == '\n') {  // CR LF is one break
+        ++p;
+        continue;
+      }
+    }
+    const char* const start = p;
+    p = FindBreak(p, end);
+    if (p != start) {
+      sink_.LineBytes(std::string_view(start, static_cast<size_t>(p - start)));
+      line_open_ = true;
+    }
+    if (p == end) break;
+    if (*p == '\0') {
+      ended_ = true;
+      return false;
+    }
+    after_cr_ = *p == '\r';
+    sink_.LineEnd();
+    line_open_ = false;
+    ++p;
+  }
+  return true;
+}
+
+void LineSplitter::Finish() {
+  if (line_open_) sink_.LineEnd();
+  line_open_ = false;
+  after_cr_ = false;
+}
+
+void SettingsScanner::LineBytes(std::string_view piece) {
+  if (line_length_ < sizeof field_) {
+    const size_t n = std::min<size_t>(piece.size(), sizeof field_ - static_cast<size_t>(line_length_));
+    std::memcpy(field_ + line_length_, piece.data(), n);
+  }
+  if (summary_.LineCount == 0 && summary_.Header.size() < kKeptHeaderBytes)
+    summary_.Header.append(piece.substr(0, kKeptHeaderBytes - summary_.Header.size()));
+  line_length_ += piece.size();
+}
+
+void SettingsScanner::LineEnd() {
+  FeatureFlags& f = summary_.FeatureFlags;
+  if (summary_.LineCount == 0) {
+    summary_.HeaderFileBytes = summary_.Header.size();
+    if (summary_.Header.size() > kMessageMarkPosition && summary_.Header[kMessageMarkPosition] == '1')
+      f.NeedsNotepop = true;
+  }
+  if (line_length_ >= kShortestCommandLine) {
+    const std::string_view field(field_ + kCommandFieldStart, kCommandFieldWidth);
     if (field == kKeywordUrl) f.NeedsWebjump = true;
     if (field == kKeywordStandby || field == kKeywordHibernate) f.NeedsPwrnap = true;
     if (field.find(kKeywordLinkage) != std::string_view::npos) f.UsesLinkage = true;
     if (field == kKeywordImage) f.NeedsImageFinder = true;
   }
-  return f;
+  ++summary_.LineCount;
+  line_length_ = 0;
+}
+
+SettingsSummary SummariseLines(const std::vector<std::string>& lines) {
+  SettingsScanner scanner;
+  for (const auto& line : lines) {
+    if (!line.empty()) scanner.LineBytes(line);
+    scanner.LineEnd();
+  }
+  return scanner.Summary();
 }
 
 bool IsPathSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
@@ -127,25 +213,143 @@ std::string ProposedExecutableName(std::string_view settings_path) {
   return name.substr(0, name.rfind('.')) + ".exe";
 }
 
-std::vector<std::string> ReadSettingsLines(const std::string& path) {
-  auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
-  std::string bytes;
-  char buffer[16384];
-  while (size_t n = in.ReadSome(buffer, sizeof buffer)) bytes.append(buffer, n);
-  in.Close();
-  return SplitLines(bytes);
+namespace {
+
+SettingsSummary Summarise(base::FileStream& in) {
+  SettingsScanner scanner;
+  LineSplitter splitter(scanner);
+  auto buffer = std::make_unique<char[]>(kReadChunk);
+  while (size_t n = in.ReadSome(buffer.get(), kReadChunk))
+    if (!splitter.Feed(std::string_view(buffer.get(), n))) break;
+  splitter.Finish();
+  return scanner.Summary();
 }
 
-void WriteSettingsLines(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string bytes = JoinLines(lines);
-  auto out = base::FileStream::Create(path, base::Share::DenyAll);
-  out.WriteBuffer(bytes.data(), bytes.size());
-  out.Close();
+// Writes the text as JoinLines(SplitLines(text)) would, without cutting it
+// into lines: a CR LF pair is copied as it is, so the bytes between lone
+// breaks go out in runs as long as the piece that holds them, and only a
+// lone CR or LF gains its partner. The held header goes first, in place of
+// the start of line 1 that it stands for.
+class AttachWriter {
+ public:
+  AttachWriter(base::FileStream& out, const SettingsSummary& summary)
+      : out_(out), header_left_(summary.HeaderFileBytes), buffer_(std::make_unique<char[]>(kReadChunk)) {
+    Put(summary.Header);
+  }
+
+  // False once a NUL has ended the text.
+  bool Feed(std::string_view bytes) {
+    if (ended_) return false;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p != end && after_cr_ && *p == '\n') ++p;  // the partner of a CR at the end of the last piece
+    after_cr_ = false;
+    while (p != end) {
+      const char* const run = p;
+      const char* b = FindBreak(p, end);
+      // CR LF pairs inside the piece stay in the run.
+      while (!in_header_ && b != end && *b == '\r' && b + 1 != end && b[1] == '\n') b = FindBreak(b + 2, end);
+      if (b != run) {
+        PutText(std::string_view(run, static_cast<size_t>(b - run)));
+        line_open_ = b[-1] != '\n';  // a run that ends with a CR LF pair ends with a complete line
+      }
+      if (b == end) break;
+      if (*b == '\0') {
+        ended_ = true;
+        return false;
+      }
+      Put("\r\n");
+      EndLine();
+      p = b + 1;
+      if (*b == '\r') {
+        if (p == end) {
+          after_cr_ = true;
+        } else if (*p == '\n') {
+          ++p;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The text is over: a last line without a break gets one, and so does
+  // the header of a file that has lost its lines since it was checked.
+  void Finish() {
+    if (line_open_ || in_header_) Put("\r\n");
+    if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
+    used_ = 0;
+  }
+
+ private:
+  void EndLine() {
+    in_header_ = false;
+    line_open_ = false;
+  }
+  // Text of a line; in line 1 the bytes that the held header stands for are
+  // left out.
+  void PutText(std::string_view text) {
+    if (in_header_ && header_left_ != 0) {
+      const size_t skip = static_cast<size_t>(std::min<uint64_t>(text.size(), header_left_));
+      text.remove_prefix(skip);
+      header_left_ -= skip;
+    }
+    Put(text);
+  }
+  void Put(std::string_view bytes) {
+    if (used_ + bytes.size() > kReadChunk) {
+      if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
+      used_ = 0;
+      if (bytes.size() >= kReadChunk) {
+        out_.WriteBuffer(bytes.data(), bytes.size());
+        return;
+      }
+    }
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+
+  base::FileStream& out_;
+  uint64_t header_left_;   // bytes of the file's line 1 that the held header stands for
+  bool in_header_ = true;  // still in the file's line 1
+  bool line_open_ = false;  // bytes of a line have gone out since the last break
+  bool after_cr_ = false;  // the last piece ended with a CR
+  bool ended_ = false;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0;
+};
+
+bool IsTemporaryFile(ConversionRun& run, const std::string& path) {
+  return base::SameFile(path, run.TempFolder + std::string(kAttachFileName)) ||
+         base::SameFile(path, run.TempFolder + std::string(kPlayerFileName));
 }
+
+}  // namespace
+
+SettingsSummary ReadSettingsSummary(const std::string& path) {
+  auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
+  SettingsSummary summary = Summarise(in);
+  in.Close();
+  return summary;
+}
+
+void WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
+                       const std::string& attach_path) {
+  auto in = base::FileStream::OpenRead(settings_path, base::Share::DenyWrite);
+  auto out = base::FileStream::Create(attach_path, base::Share::DenyAll);
+  AttachWriter writer(out, summary);
+  auto buffer = std::make_unique<char[]>(kReadChunk);
+  while (size_t n = in.ReadSome(buffer.get(), kReadChunk))
+    if (!writer.Feed(std::string_view(buffer.get(), n))) break;
+  writer.Finish();
+  out.Close();
+  in.Close();
+}
+
+void RaiseOutOfMemory(const std::string& path) { throw base::EOutOfMemory(path); }
 
 bool AnalyseSettingsFile(ConversionRun& run) {
   run.FeatureFlags = {};
-  run.SettingsLines.clear();
+  run.Settings = {};
   const std::string path = run.View().SettingsPathText();
   if (!base::FileExists(path)) {
     run.Failure = ExitCode::SettingsUnreadable;
@@ -153,16 +357,36 @@ bool AnalyseSettingsFile(ConversionRun& run) {
     run.CurrentStep = 0;
     return false;
   }
-  run.SettingsLines = ReadSettingsLines(path);
+  if (IsTemporaryFile(run, path)) {
+    run.Failure = ExitCode::SettingsUnreadable;
+    run.Boxes().Warning(std::string(kTemporarySettingsWarningBefore) + path +
+                        std::string(kTemporarySettingsWarningAfter));
+    return false;
+  }
+  bool too_large = false;
+  NamingFileOnAllocationFailure(path, [&] {
+    auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
+    // Refused before it is read: it could never become an executable.
+    too_large = static_cast<uint64_t>(in.Size()) > kLargestExecutable;
+    if (too_large) return;
+    run.Settings = Summarise(in);
+    in.Close();
+  });
+  if (too_large) {
+    run.Failure = ExitCode::SettingsUnreadable;
+    run.Boxes().Warning(std::string(kTooLargeSettingsWarningBefore) + path +
+                        std::string(kTooLargeSettingsWarningAfter));
+    return false;
+  }
   run.SettingsPath = path;
   run.SettingsFolder = FolderOf(path);
-  run.FeatureFlags = ScanFeatures(run.SettingsLines);
+  run.FeatureFlags = run.Settings.FeatureFlags;
   return true;
 }
 
 bool ValidateSettingsFile(ConversionRun& run, const std::string& path) {
-  if (run.SettingsLines.size() < kLeastLines) return false;
-  if (!HasSignatureTail(run.SettingsLines[0])) return false;
+  if (run.Settings.LineCount < kLeastLines) return false;
+  if (!HasSignatureTail(run.Settings.Header)) return false;
   if (!base::FileExists(path)) return false;
   run.IsUacSettings = IsUacSettingsPath(path);
   return true;
@@ -170,9 +394,10 @@ bool ValidateSettingsFile(ConversionRun& run, const std::string& path) {
 
 void WriteAttachFile(ConversionRun& run) {
   const ConversionOptions options = CurrentOptions(run.View());
-  if (run.SettingsLines.empty()) run.SettingsLines.emplace_back();
-  run.SettingsLines[0] = RewriteHeader(run.SettingsLines[0], options);
-  WriteSettingsLines(run.TempFolder + std::string(kAttachFileName), run.SettingsLines);
+  run.Settings.Header = RewriteHeader(run.Settings.Header, options);
+  NamingFileOnAllocationFailure(run.SettingsPath, [&] {
+    WriteAttachStream(run.SettingsPath, run.Settings, run.TempFolder + std::string(kAttachFileName));
+  });
 }
 
 }  // namespace converter

@@ -15,6 +15,8 @@
 // Every line of 22 bytes or more has a command field at bytes 16-21, where
 // five keywords tell which companion files a generated player needs.
 
+#include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,16 @@ inline constexpr std::string_view kAttachFileName = "Attach.cwv";
 // Bytes 2-15 of a header line: "lickweaverﾃﾞｰﾀ" (the katakana half-width).
 inline constexpr std::string_view kSignatureTail = "lickweaver\xC3\xDE\xB0\xC0";
 
+// Warnings of the analysis that name the settings file: the parts before
+// and after its path.
+inline constexpr std::string_view kTemporarySettingsWarningBefore = "設定ファイル ";
+inline constexpr std::string_view kTemporarySettingsWarningAfter =
+    " は、変換中に書き換える一時ファイルと同じファイルです。\r\n"
+    "設定ファイルを上書きしないよう、一時フォルダ以外の場所にコピーしてから指定して下さい。";
+inline constexpr std::string_view kTooLargeSettingsWarningBefore = "設定ファイル ";
+inline constexpr std::string_view kTooLargeSettingsWarningAfter =
+    " は大きすぎるため、実行ファイルにできません。\r\n作成する実行ファイルは 2 GB 未満でなければなりません。";
+
 // --- Line rules --------------------------------------------------------------
 
 // Cuts the bytes of a file into lines. CR LF, a lone CR and a lone LF each end
@@ -82,6 +94,87 @@ std::string RewriteHeader(std::string_view header, const ConversionOptions& opti
 // field (bytes 16-21) of every line of at least 22 bytes, line 1 included.
 FeatureFlags ScanFeatures(const std::vector<std::string>& lines);
 
+// --- Reading in pieces -----------------------------------------------------------
+// A settings file may be hundreds of megabytes and the converter is a 32-bit
+// process: it never holds the file, nor all of its lines, in memory. It reads
+// the file twice in pieces of kReadChunk bytes: once to check it (the
+// summary below), once to write "Attach.cwv".
+
+inline constexpr size_t kReadChunk = 61440;
+
+// The largest executable the converter writes: the player stub and the
+// settings together stay below 2 GB, so that every offset in the file fits a
+// signed 32-bit number, which is what a 32-bit player that reads its own
+// appended settings can rely on, and far from the 4 GB beyond which Windows
+// loads no executable at all. A larger settings file is refused before it is
+// read.
+inline constexpr uint64_t kLargestExecutable = 0x7FFFFFFF;
+
+// Cuts bytes that arrive in pieces into lines, by the rules of SplitLines:
+// the sink sees the bytes of each line, in one or more pieces, and then its
+// end. Feeding a text in any cut gives the same lines as SplitLines.
+class LineSplitter {
+ public:
+  class Sink {
+   public:
+    // Bytes of the current line (never a break, never a NUL).
+    virtual void LineBytes(std::string_view piece) = 0;
+    // The current line is complete.
+    virtual void LineEnd() = 0;
+
+   protected:
+    ~Sink() = default;
+  };
+
+  explicit LineSplitter(Sink& sink) : sink_(sink) {}
+  // False once a NUL has ended the text: the rest is ignored.
+  bool Feed(std::string_view bytes);
+  // The text is over: ends a last line that had no break.
+  void Finish();
+
+ private:
+  Sink& sink_;
+  bool after_cr_ = false;     // the last byte was a CR, so an LF now is no break of its own
+  bool line_open_ = false;    // bytes of a line have come since the last break
+  bool ended_ = false;        // a NUL was seen
+};
+
+// What the converter keeps of a settings file between checking it and
+// writing "Attach.cwv": line 1 (or its first kKeptHeaderBytes bytes), the
+// number of lines and the features. Its size does not depend on the file's.
+struct SettingsSummary {
+  // Line 1 as the converter holds it: read from the file, rewritten by every
+  // WriteAttachFile. When the file's line 1 is longer than kKeptHeaderBytes
+  // only its start is held; the rest is copied from the file.
+  std::string Header;
+  // How many bytes of the file's line 1 Header stands for.
+  uint64_t HeaderFileBytes = 0;
+  uint64_t LineCount = 0;
+  converter::FeatureFlags FeatureFlags;
+
+  bool Empty() const { return LineCount == 0; }
+  bool operator==(const SettingsSummary&) const = default;
+};
+
+// More than the header's marks (up to byte 71) and the message mark (181).
+inline constexpr size_t kKeptHeaderBytes = 4096;
+
+// The summary of a text, read in pieces; the same as of its lines (SplitLines).
+class SettingsScanner final : public LineSplitter::Sink {
+ public:
+  void LineBytes(std::string_view piece) override;
+  void LineEnd() override;
+  const SettingsSummary& Summary() const { return summary_; }
+
+ private:
+  SettingsSummary summary_;
+  uint64_t line_length_ = 0;
+  char field_[22] = {};  // the first 22 bytes of the current line
+};
+
+// The summary of lines held in memory (tests, the fuzz target).
+SettingsSummary SummariseLines(const std::vector<std::string>& lines);
+
 // --- Paths (UTF-8) ------------------------------------------------------------
 // "\", "/" and ":" all end a folder name. UTF-8 has no double-byte
 // characters whose second byte could be mistaken for a separator.
@@ -102,31 +195,60 @@ std::string ProposedExecutableName(std::string_view settings_path);
 
 // --- File access ---------------------------------------------------------------
 
-// Reads the file into lines; writing by others is denied while it is read.
-// Raises base::EFOpenError naming the path when it cannot be opened.
-std::vector<std::string> ReadSettingsLines(const std::string& path);
+// Reads the file in pieces and sums it up; writing by others is denied while
+// it is read. Raises base::EFOpenError naming the path when it cannot be
+// opened, base::EInOutError when a read is refused.
+SettingsSummary ReadSettingsSummary(const std::string& path);
 
-// Writes the lines (JoinLines) to path, created or emptied, with no sharing.
-// Raises base::EFCreateError naming the path, or base::EWriteError.
-void WriteSettingsLines(const std::string& path, const std::vector<std::string>& lines);
+// Writes "Attach.cwv" at attach_path from the settings file at
+// settings_path: the header as the summary holds it, then the rest of the
+// file's lines, each followed by CR LF (JoinLines), read and written in
+// pieces. Opens the settings file first (base::EFOpenError naming it), then
+// creates the output, emptied, with no sharing (base::EFCreateError naming
+// it); short writes raise base::EWriteError.
+void WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
+                       const std::string& attach_path);
+
+// Runs work; a failed allocation inside it is raised as base::EOutOfMemory
+// naming the file that was being worked on, never as std::bad_alloc.
+template <typename Work>
+decltype(auto) NamingFileOnAllocationFailure(const std::string& path, Work&& work);
 
 // --- The operations of a conversion run ----------------------------------------
 
-// Loads the file named by the wizard's settings path into SettingsLines,
-// sets SettingsPath, SettingsFolder and the FeatureFlags. When the path names no file,
-// shows the missing-file warning, sets CurrentStep to 0 and returns false.
-// Raises base::EFOpenError when the file exists but cannot be opened; the
-// flags are cleared and SettingsLines is empty by then.
+// Reads the file named by the wizard's settings path in pieces into the
+// Settings summary, sets SettingsPath, SettingsFolder and the FeatureFlags.
+// When the path names no file, shows the missing-file warning, sets
+// CurrentStep to 0 and returns false. Refuses, with a warning and false, a
+// file that is one of the converter's temporary files ("Attach.cwv",
+// "Player.dat": writing them would overwrite the file being converted) and
+// a file larger than kLargestExecutable; Failure says why then. Raises
+// base::EFOpenError when the file exists but cannot be opened; the flags are
+// cleared and the summary is empty by then.
 bool AnalyseSettingsFile(ConversionRun& run);
 
-// True when SettingsLines form a settings file (6 lines or more, the
+// True when the summary is of a settings file (6 lines or more, the
 // signature tail) and path still names a file; sets IsUacSettings then, and
 // only then. Shows nothing and never raises.
 bool ValidateSettingsFile(ConversionRun& run, const std::string& path);
 
-// Rewrites line 1 of SettingsLines with the options that the wizard holds
-// and writes all lines to TempFolder + "Attach.cwv". Raises
-// base::EFCreateError or base::EWriteError; line 1 is replaced by then.
+// Rewrites the header of the summary with the options that the wizard holds
+// and writes TempFolder + "Attach.cwv" from it and the settings file
+// (WriteAttachStream). Raises base::EFOpenError, base::EFCreateError or
+// base::EWriteError; the header is replaced by then.
 void WriteAttachFile(ConversionRun& run);
+
+// --- Implementation of the template above -----------------------------------------
+
+[[noreturn]] void RaiseOutOfMemory(const std::string& path);
+
+template <typename Work>
+decltype(auto) NamingFileOnAllocationFailure(const std::string& path, Work&& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    RaiseOutOfMemory(path);
+  }
+}
 
 }  // namespace converter

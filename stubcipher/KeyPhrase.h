@@ -13,9 +13,19 @@ namespace stubcipher {
 inline constexpr std::string_view kSettingsFileName = "Cwvpack.ini";
 inline constexpr std::string_view kShippedKeyPhrase = "Tandem Quills";
 
-// The value of key in section of an INI text, or nothing. Section and key
-// names compare without regard to ASCII case, as the Windows profile
-// functions do; the value loses surrounding blanks and one pair of quotes.
+// The text of an INI file as the Windows profile functions read it: a file
+// that starts with the UTF-16 byte-order mark (little or big endian) is
+// UTF-16 and comes back as UTF-8; the UTF-8 mark is dropped; any other file
+// is taken as it is (bytes of the system's ANSI code page). A phrase with
+// characters beyond ASCII therefore reaches the cipher as UTF-8 from a file
+// with a mark and as ANSI bytes from one without; the shipped phrase is
+// ASCII, which is the same in all of them.
+std::string DecodeIniText(std::string_view file_bytes);
+
+// The value of key in section of an INI text, or nothing. A line ends at
+// CR LF, a lone LF or a lone CR. Section and key names compare without
+// regard to ASCII case, as the Windows profile functions do; the value loses
+// surrounding blanks and one pair of quotes.
 std::optional<std::string> FindIniValue(std::string_view ini_text, std::string_view section,
                                         std::string_view key);
 

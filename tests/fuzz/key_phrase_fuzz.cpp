@@ -1,6 +1,6 @@
 // The key phrase setting: Cwvpack.ini as anyone may have edited it, read for
-// [Stub] KeyPhrase (FindIniValue, ReadKeyPhrase), and the phrase given to the
-// stub cipher as its key.
+// [Stub] KeyPhrase (DecodeIniText, FindIniValue, ReadKeyPhrase), and the
+// phrase given to the stub cipher as its key.
 //
 // Input: the text of the settings file.
 
@@ -18,15 +18,25 @@ using namespace stubcipher;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::optional<std::string> value = FindIniValue(text, "Stub", "KeyPhrase");
-  if (value) {
-    FUZZ_CHECK(value->find('\n') == std::string::npos);
-    FUZZ_CHECK(value->size() <= size);
+  const std::optional<std::string> raw = FindIniValue(text, "Stub", "KeyPhrase");
+  if (raw) {
+    FUZZ_CHECK(raw->find_first_of("\r\n") == std::string::npos);
+    FUZZ_CHECK(raw->size() <= size);
   }
   // A setting added at the end counts only when the text has none; names
-  // compare without regard to case, blanks around them do not count.
-  const auto appended = FindIniValue(text + "\n [sTUB] \n\tkeyphrase = Quill Tandem \n", "Stub", "KeyPhrase");
-  FUZZ_CHECK(appended == (value ? *value : std::string("Quill Tandem")));
+  // compare without regard to case, blanks around them do not count; a lone
+  // CR ends a line like LF.
+  const auto appended = FindIniValue(text + "\r [sTUB] \n\tkeyphrase = Quill Tandem \r\n", "Stub", "KeyPhrase");
+  FUZZ_CHECK(appended == (raw ? *raw : std::string("Quill Tandem")));
+
+  // The file's text as Windows reads it: a mark of UTF-8 or UTF-16 is no
+  // part of it, and a file without a mark is taken as it is.
+  const std::string decoded = DecodeIniText(text);
+  const bool marked = text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+                      text.starts_with("\xFE\xFF");
+  if (!marked) FUZZ_CHECK(decoded == text);
+  if (text.starts_with("\xEF\xBB\xBF")) FUZZ_CHECK(decoded == text.substr(3));
+  const std::optional<std::string> value = FindIniValue(decoded, "Stub", "KeyPhrase");
 
   // The same text as the file beside the converter.
   const std::string& folder = fuzz::ScratchFolder();

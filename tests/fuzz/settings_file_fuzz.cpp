@@ -16,6 +16,14 @@ using namespace converter;
 
 namespace {
 
+// Collects what a line splitter hands on.
+struct Collector : LineSplitter::Sink {
+  std::vector<std::string> lines;
+  std::string current;
+  void LineBytes(std::string_view piece) override { current += piece; }
+  void LineEnd() override { lines.push_back(std::move(current)); current.clear(); }
+};
+
 // The length of a header of n bytes once its four marks are written.
 size_t RewrittenSize(size_t n) {
   auto clip = [](size_t v, size_t lo, size_t hi) { return v < lo ? 0 : std::min(v, hi) - lo; };
@@ -41,6 +49,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const FeatureFlags features = ScanFeatures(lines);
   FUZZ_CHECK(features == ScanFeatures(SplitLines(JoinLines(lines))));
+
+  // Read in pieces, cut anywhere (here in three, where the input says), the
+  // bytes give the same lines and the same summary.
+  const size_t cut1 = size == 0 ? 0 : data[0] % (size + 1);
+  const size_t cut2 = size == 0 ? 0 : cut1 + (size - cut1) / 2;
+  Collector collector;
+  LineSplitter split(collector);
+  SettingsScanner scanner;
+  LineSplitter scan(scanner);
+  for (auto piece : {bytes.substr(0, cut1), bytes.substr(cut1, cut2 - cut1), bytes.substr(cut2)}) {
+    split.Feed(piece);
+    scan.Feed(piece);
+  }
+  split.Finish();
+  scan.Finish();
+  FUZZ_CHECK(collector.lines == lines);
+  const SettingsSummary summary = scanner.Summary();
+  FUZZ_CHECK(summary == SummariseLines(lines));
+  FUZZ_CHECK(summary.FeatureFlags == features);
+  FUZZ_CHECK(summary.LineCount == lines.size());
+
+  // Written in pieces from the file, "Attach.cwv" is the lines joined with the
+  // header rewritten, as when they were all held in memory. Files cost more
+  // than all the rest: one input in four goes through them.
+  if (size % 4 == 0) {
+    const std::string& folder = fuzz::ScratchFolder();
+    fuzz::WriteWholeFile(folder + "s.cwv", bytes);
+    SettingsSummary rewritten = summary;
+    ConversionOptions options;
+    options.Visibility = (size & 1) ? Visibility::Hidden : Visibility::TrayIcon;
+    rewritten.Header = RewriteHeader(summary.Header, options);
+    WriteAttachStream(folder + "s.cwv", rewritten, folder + "Attach.cwv");
+    std::vector<std::string> expected = lines.empty() ? std::vector<std::string>{""} : lines;
+    expected[0] = RewriteHeader(expected[0], options);
+    FUZZ_CHECK(fuzz::ReadWholeFile(folder + "Attach.cwv") == JoinLines(expected));
+  }
 
   if (!lines.empty()) {
     const std::string& header = lines.front();

@@ -58,6 +58,59 @@ TEST(KeyPhrase, ShippedValueUnlessTheSettingSaysOtherwise) {
   EXPECT_EQ(stubcipher::ReadKeyPhrase(dir.Folder()), "Other Phrase");
 }
 
+namespace {
+
+// The UTF-16 form of an ASCII text, with its byte-order mark.
+std::string Utf16(std::string_view ascii, bool little_endian) {
+  std::string out = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+  for (char c : ascii) {
+    out += little_endian ? c : '\0';
+    out += little_endian ? '\0' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The file as editors save it: the Windows profile functions read all of
+// these, and so must the converter and the stub tool.
+TEST(KeyPhrase, ReadFromEveryEncodingAndLineEndThatWindowsReads) {
+  const std::string ini = "; settings\r\n[Other]\r\nKeyPhrase=wrong\r\n[Stub]\r\nKeyPhrase=Other Phrase\r\n";
+  std::string cr_only = ini;
+  std::erase(cr_only, '\n');
+  std::string lf_only = ini;
+  std::erase(lf_only, '\r');
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"ANSI, CR LF", ini},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + ini},
+      {"UTF-16 LE with its mark", Utf16(ini, true)},
+      {"UTF-16 BE with its mark", Utf16(ini, false)},
+      {"CR only", cr_only},
+      {"LF only", lf_only},
+      {"UTF-8 mark and CR only", "\xEF\xBB\xBF" + cr_only},
+      {"UTF-16 LE and CR only", Utf16(cr_only, true)},
+      {"mark then the section at once", "\xEF\xBB\xBF[Stub]\nKeyPhrase=Other Phrase"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(stubcipher::FindIniValue(stubcipher::DecodeIniText(c.bytes), "Stub", "KeyPhrase"), "Other Phrase");
+    WriteFile(dir.File("Cwvpack.ini"), c.bytes);
+    EXPECT_EQ(stubcipher::ReadKeyPhrase(dir.Folder()), "Other Phrase");
+  }
+  // Without the setting, in any encoding, the shipped phrase.
+  for (const std::string& bytes : {Utf16("[Stub]\r\n", true), std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE")}) {
+    WriteFile(dir.File("Cwvpack.ini"), bytes);
+    EXPECT_EQ(stubcipher::ReadKeyPhrase(dir.Folder()), "Tandem Quills");
+  }
+  // A text beyond ASCII in UTF-16 comes back as UTF-8.
+  EXPECT_EQ(stubcipher::DecodeIniText(std::string("\xFF\xFE\x75\x97", 4)), "\xE9\x9D\xB5");  // U+9775
+}
+
 TEST(StubTool, PackAndUnpackRoundTripWithoutPrintingTheKey) {
   TempDir dir;
   const std::string player = PatternBytes(10000);

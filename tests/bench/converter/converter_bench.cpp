@@ -3,6 +3,12 @@
 // "Attach.cwv" into a temporary file beside the target, put that in place) against the floor of the same work done
 // plainly: deciphering with the same cipher, then copying the same bytes
 // with stdio. Prints the ratio of the medians; the goal is 1.15 at most.
+//
+// And a whole conversion of a 64 MB settings file read and written in
+// pieces (analysis, check, "Attach.cwv", assembly) against the floor of the
+// same files made plainly: the stub deciphered, the settings copied as they
+// are into "Attach.cwv", both copied into the executable. Printed as
+// "stream/whole 64MB: <ratio>"; the goal is 1.1 at most.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +41,29 @@ struct Setup {
 
 Setup& Files() {
   static Setup setup;
+  return setup;
+}
+
+constexpr size_t kBigSettingsBytes = 64 << 20;
+
+// A settings file of 64 MB: the header and commands of every feature,
+// lines ending in CR LF like the macro tool writes them.
+struct BigSetup {
+  testing_support::TempDir dir;
+  BigSetup() {
+    testing_support::WriteFile(dir.File("Cwvcom.dat"),
+                               tools::PackStub(testing_support::PeImage(kStubBytes, 3), kKey));
+    std::string bytes = fixtures::Bytes(fixtures::Lines());
+    const std::string block = fixtures::Bytes({fixtures::Command(fixtures::kClick), fixtures::Command(fixtures::kWait),
+                                               fixtures::Command(fixtures::kUrl, 60), fixtures::Command(fixtures::kImage, 33)});
+    bytes.reserve(kBigSettingsBytes + block.size());
+    while (bytes.size() < kBigSettingsBytes) bytes += block;
+    testing_support::WriteFile(dir.File("big.cwv"), bytes);
+  }
+};
+
+BigSetup& BigFiles() {
+  static BigSetup setup;
   return setup;
 }
 
@@ -72,6 +101,44 @@ void BM_DecipherAndCopyFloor(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStubBytes);
 }
 
+void BM_StreamedConversion64MB(benchmark::State& state) {
+  BigSetup& s = BigFiles();
+  fakes::Converter c{s.dir.Folder(), s.dir.Folder()};
+  c.view.settings_path = s.dir.File("big.cwv");
+  c.view.executable_name = "big.exe";
+  for (auto _ : state) {
+    if (!converter::AnalyseSettingsFile(c.run) || !converter::ValidateSettingsFile(c.run, c.view.settings_path))
+      state.SkipWithError("not a settings file");
+    converter::WriteAttachFile(c.run);
+    if (converter::AssembleExecutable(c.run) != converter::AssemblyResult::Written)
+      state.SkipWithError("no executable");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigSettingsBytes);
+}
+
+void CopyPlain(const std::string& from, const std::string& to, char* buffer) {
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  AppendPlain(out, from, buffer, converter::kCopyChunk);
+  std::fclose(out);
+}
+
+void BM_DecipherAndCopyFloor64MB(benchmark::State& state) {
+  BigSetup& s = BigFiles();
+  stubcipher::TBlowfish cipher;
+  auto buffer = std::make_unique<char[]>(converter::kCopyChunk);
+  for (auto _ : state) {
+    cipher.SetKey(kKey);
+    cipher.DecryptFile(s.dir.File("Cwvcom.dat"), s.dir.File("floor.dat"));
+    cipher.Burn();
+    CopyPlain(s.dir.File("big.cwv"), s.dir.File("floor.cwv"), buffer.get());
+    std::FILE* out = std::fopen(s.dir.File("floor.exe").c_str(), "wb");
+    AppendPlain(out, s.dir.File("floor.dat"), buffer.get(), converter::kCopyChunk);
+    AppendPlain(out, s.dir.File("floor.cwv"), buffer.get(), converter::kCopyChunk);
+    std::fclose(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigSettingsBytes);
+}
+
 // Keeps the median real time of each benchmark for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -93,6 +160,13 @@ BENCHMARK(BM_DecipherAndCopyFloor)
     ->Repetitions(5)
     ->ReportAggregatesOnly();
 
+BENCHMARK(BM_StreamedConversion64MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_DecipherAndCopyFloor64MB)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
@@ -102,6 +176,11 @@ int main(int argc, char** argv) {
   if (build != reporter.median_ms.end() && floor != reporter.median_ms.end() && floor->second > 0)
     std::printf("ratio BuildExecutable / floor (4 MB stub, medians): %.3f (%.1f ms / %.1f ms; goal <= 1.15)\n",
                 build->second / floor->second, build->second, floor->second);
+  auto stream = reporter.median_ms.find("BM_StreamedConversion64MB");
+  auto stream_floor = reporter.median_ms.find("BM_DecipherAndCopyFloor64MB");
+  if (stream != reporter.median_ms.end() && stream_floor != reporter.median_ms.end() && stream_floor->second > 0)
+    std::printf("stream/whole 64MB: %.3f (%.1f ms / %.1f ms, medians; goal <= 1.1)\n",
+                stream->second / stream_floor->second, stream->second, stream_floor->second);
   benchmark::Shutdown();
   return 0;
 }

@@ -226,11 +226,48 @@ TEST_F(Assembly, AnExecutableThatWouldBeTheSettingsFileIsRefusedBeforeAnythingIs
   EXPECT_EQ(ReadFile(data + "x.exe"), settings_bytes);
 }
 
+// A conversion killed while writing leaves "<target>.part"; the next
+// conversion of the same target takes it over and leaves nothing behind,
+// whether it writes the executable or fails while writing it.
+TEST_F(Assembly, APartialFileLeftByAKilledConversionIsTakenOverByTheNextOne) {
+  EXPECT_EQ(converter::PartialPath(data + "demo.exe"), data + "demo.exe.part");
+  WriteFile(data + "demo.exe", "earlier executable");
+  WriteFile(data + "demo.exe.part", std::string(player.size() + attach.size() + 5000, 'k'));  // longer than the new one
+  ASSERT_EQ(converter::AssembleExecutable(c.run), Result::Written);
+  EXPECT_EQ(ReadFile(data + "demo.exe"), player + attach);
+  EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));
+  // A failure while writing removes it as well: see the tests of files in
+  // use and of a full disk below, which start with one.
+}
+
+// An executable of 2 GB or more is refused before anything is written. The
+// big file is sparse: it costs no disk.
+TEST_F(Assembly, AnExecutableBeyondTheCeilingIsRefusedBeforeAnythingIsWritten) {
+  WriteFile(data + "demo.exe", "earlier executable");
+  const auto big = [&](uint64_t size) {
+    std::filesystem::resize_file(base::PathFromUtf8(temp + "Attach.cwv"), size);
+  };
+  big(converter::kLargestExecutable - player.size() + 1);
+  EXPECT_EQ(converter::AssembleExecutable(c.run), Result::TooLarge);
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+  EXPECT_EQ(FilesIn(data), (Lines{"demo.exe"}));
+  EXPECT_TRUE(c.view.log.empty());
+
+  // One byte less fits; written for real it would take 2 GB, so the check
+  // is only shown to let it through by the progress it makes until the
+  // write fails on a target that cannot be created.
+  big(converter::kLargestExecutable - player.size());
+  c.view.executable_name = "missing/demo.exe";
+  EXPECT_THROW(converter::AssembleExecutable(c.run), base::EFCreateError);
+  std::filesystem::remove(base::PathFromUtf8(temp + "Attach.cwv"));
+}
+
 #ifdef _WIN32
 // Windows enforces sharing, so files in use can be shown to fail as they do
 // for users: the earlier executable survives and no partial file remains.
 TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
   WriteFile(data + "demo.exe", "earlier executable");
+  WriteFile(data + "demo.exe.part", "left by a killed conversion");
   {
     auto held = base::FileStream::OpenRead(temp + "Attach.cwv", base::Share::DenyNone);
     try {
@@ -260,6 +297,7 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
 // writes: the player fits, the executable does not.
 TEST_F(Assembly, AFullDiskRaisesTheWriteErrorAndLeavesTheEarlierExecutable) {
   WriteFile(data + "demo.exe", "earlier executable");
+  WriteFile(data + "demo.exe.part", "left by a killed conversion");
   rlimit saved{};
   getrlimit(RLIMIT_FSIZE, &saved);
   rlimit small = saved;
@@ -302,7 +340,7 @@ const std::string kLinkageText =
     "指定した設定ファイルのみexe化しました";
 const std::string kImageFinderText =
     "この設定ファイルは『画像認識』機能が使われているため\r\n"
-    "作成したexeと同じ場所に必要ファイル(計7個)を置く\r\n必要があります。\r\n\r\n"
+    "作成したexeと同じ場所に必要ファイル(計1個)を置く\r\n必要があります。\r\n\r\n"
     "デモ.exeと同じ場所に必要ファイルも出力しますか？";
 
 }  // namespace
@@ -317,14 +355,19 @@ TEST_F(Assembly, CompanionOffersComeInOrderAndOnlyYesCopies) {
 
   ASSERT_EQ(converter::AssembleExecutable(c.run), Result::Written);
   converter::OfferCompanionFiles(c.run);
+  // The last box says what the Yes answers did: Notepop.exe was there already.
+  const std::string copied =
+      "デモ.exeと同じ場所に、次のファイルをコピーしました。\r\n\r\nWebjump.exe\r\nPixseek.exe\r\n"
+      "\r\n次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n"
+      "\r\nNotepop.exe";
   EXPECT_EQ(c.boxes.shown, (Lines{"confirm: " + kNotepopText, "confirm: " + kPwrnapText, "confirm: " + kWebjumpText,
-                                  "information: " + kLinkageText, "confirm: " + kImageFinderText}));
+                                  "information: " + kLinkageText, "confirm: " + kImageFinderText,
+                                  "information: " + copied}));
   Lines tried;
-  for (const char* name : {"Notepop.exe", "Webjump.exe", "Pixseek.exe", "cv100.dll", "cv200.dll", "cxcore100.dll",
-                           "cxcore200.dll", "highgui200.dll", "libguide40.dll"})
+  for (const char* name : {"Notepop.exe", "Webjump.exe", "Pixseek.exe"})
     tried.push_back(program + name + " -> " + data + name);
   EXPECT_EQ(c.system.copies, tried);
-  EXPECT_EQ(FilesIn(data), (Lines{"Notepop.exe", "Pixseek.exe", "Webjump.exe", "highgui200.dll", "デモ.exe"}));
+  EXPECT_EQ(FilesIn(data), (Lines{"Notepop.exe", "Pixseek.exe", "Webjump.exe", "デモ.exe"}));
   EXPECT_EQ(ReadFile(data + "Notepop.exe"), "the user's own");
   EXPECT_EQ(ReadFile(data + "Webjump.exe"), "new Webjump.exe");
 }
@@ -343,4 +386,30 @@ TEST_F(Assembly, AnsweringNoCopiesNothing) {
   c.view.executable_name = "デモ.exe";
   converter::OfferCompanionFiles(c.run);
   EXPECT_EQ(c.boxes.shown, (Lines{"confirm: " + kWebjumpText}));
+
+  // Yes with nothing to copy: the last box says so.
+  c.boxes.shown.clear();
+  c.boxes.answers = {true};
+  converter::OfferCompanionFiles(c.run);
+  EXPECT_EQ(c.boxes.shown,
+            (Lines{"confirm: " + kWebjumpText,
+                   "information: デモ.exeと同じ場所にコピーしたファイルはありません。\r\n"
+                   "\r\n次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n"
+                   "\r\nWebjump.exe"}));
+}
+
+// The image finder is linked statically: the offer counts and copies the
+// one program that ships, whatever else lies in the converter's folder.
+TEST_F(Assembly, TheImageFinderOfferCountsAndCopiesWhatShips) {
+  EXPECT_EQ(converter::kImageFinderFiles.size(), 1u);
+  EXPECT_NE(kImageFinderText.find("(計" + std::to_string(converter::kImageFinderFiles.size()) + "個)"),
+            std::string::npos);
+  WriteFile(program + "Pixseek.exe", "finder");
+  WriteFile(program + "cv100.dll", "not ours");
+  c.run.FeatureFlags.NeedsImageFinder = true;
+  c.view.executable_name = "デモ.exe";
+  c.boxes.answers = {true};
+  converter::OfferCompanionFiles(c.run);
+  EXPECT_EQ(c.system.copies, (Lines{program + "Pixseek.exe -> " + data + "Pixseek.exe"}));
+  EXPECT_EQ(c.boxes.shown.back(), "information: デモ.exeと同じ場所に、次のファイルをコピーしました。\r\n\r\nPixseek.exe");
 }

@@ -256,6 +256,33 @@ TEST_F(Run, ClosingSavesTheSevenValuesDeletesTheTemporaryFilesAndClosesHelp) {
   EXPECT_FALSE(Exists(temp + "Attach.cwv"));
 }
 
+// A user's own "Attach.cwv" in the temporary folder, chosen as the settings
+// file: refused, and closing the wizard leaves it where it is.
+TEST_F(Run, ATemporaryFileChosenAsSettingsIsRefusedAndKeptOnClosing) {
+  const std::string users = fixtures::Bytes(fixtures::Lines());
+  WriteFile(temp + "Attach.cwv", users);
+  WriteFile(temp + "Player.dat", "left by an earlier run");
+  c.run.FormCreate({"Cwvpack.exe"});
+  c.view.SetSettingsPathText(temp + "Attach.cwv");
+  c.run.GoNext();
+  EXPECT_EQ(c.run.CurrentStep, 0);
+  ASSERT_EQ(c.boxes.shown.size(), 1u);
+  EXPECT_NE(c.boxes.shown[0].find("一時ファイルと同じファイルです"), std::string::npos);
+  EXPECT_EQ(c.run.Failure, converter::ExitCode::SettingsUnreadable);
+  EXPECT_TRUE(c.run.FormCloseQuery());
+  EXPECT_EQ(ReadFile(temp + "Attach.cwv"), users);
+  EXPECT_FALSE(Exists(temp + "Player.dat"));  // ours: deleted as ever
+
+  // The unattended run refuses it the same way and writes nothing.
+  fakes::Converter f{program, temp};
+  f.run.FormCreate({"Cwvpack.exe", "-s", temp + "Attach.cwv"});
+  EXPECT_EQ(f.boxes.shown, c.boxes.shown);
+  EXPECT_NE(f.system.exit_code, 0);
+  EXPECT_EQ(ReadFile(temp + "Attach.cwv"), users);
+  EXPECT_FALSE(Exists(temp + "Player.dat"));
+  EXPECT_FALSE(Exists(temp + "Attach.exe"));
+}
+
 // --- The unattended run --------------------------------------------------------
 
 TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
@@ -540,12 +567,15 @@ TEST_F(Run, OutGoesToAFileOrIntoAFolderAndTheCompanionsGoBesideIt) {
     EXPECT_EQ(f.system.exit_code, 0);
     EXPECT_EQ(ReadFile(k.exe), Expected(player, {}, lines));
     EXPECT_EQ(ReadFile(out + "Notepop.exe"), "shipped Notepop.exe");
-    ASSERT_EQ(f.system.caller.size(), 3u);
+    ASSERT_EQ(f.system.caller.size(), 4u);
     EXPECT_EQ(f.system.caller[0].substr(0, settings.size() + 2 + 8), settings + ": 確認: ");
     EXPECT_NE(f.system.caller[0].find(converter::FileNameOf(k.exe) + "と同時にNotepop.exeも作成しますか？"),
               std::string::npos);
     EXPECT_EQ(f.system.caller[1], settings + ": 回答: はい (/companions:yes)");
-    EXPECT_EQ(f.system.caller[2], Written(settings, k.exe, ReadFile(k.exe).size()));
+    // Which files were copied, then the success.
+    EXPECT_EQ(f.system.caller[2].substr(0, settings.size() + 2 + 8), settings + ": 情報: ");
+    EXPECT_NE(f.system.caller[2].find("コピーしました。Notepop.exe"), std::string::npos) << f.system.caller[2];
+    EXPECT_EQ(f.system.caller[3], Written(settings, k.exe, ReadFile(k.exe).size()));
   }
   EXPECT_FALSE(Exists(data + "demo.exe"));
   EXPECT_FALSE(Exists(data + "Notepop.exe"));
@@ -568,9 +598,9 @@ TEST_F(Run, CompanionsAreAnsweredByTheSwitchNoUnderQuietAndAskedOtherwise) {
       {{"/quiet"}, {}, 0, {settings + ": 回答: いいえ (/companions:no)", settings + ": " + linkage}, false},
       {{"/quiet", "/companions:no"}, {}, 0, {settings + ": 回答: いいえ (/companions:no)", settings + ": " + linkage},
        false},
-      {{"/companions:yes"}, {}, 1, {}, true},  // only the linkage notice is a box
+      {{"/companions:yes"}, {}, 2, {}, true},  // the linkage notice and the copied files are boxes
       {{"/companions:no"}, {}, 1, {}, false},
-      {{}, {true}, 2, {}, true},  // asked, as in the wizard
+      {{}, {true}, 3, {}, true},  // asked, as in the wizard
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(testing::PrintToString(k.switches));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
+
 #include "base/exception.h"
 #include "base/file_stream.h"
 #include "fakes.h"
@@ -51,6 +54,94 @@ TEST(SettingsLines, JoinEndsEveryLineWithCrLfAndCarriesLongLinesWhole) {
     const std::string bytes = std::string("h") + br + "c1" + br + "c2";
     EXPECT_EQ(converter::JoinLines(converter::SplitLines(bytes)), "h\r\nc1\r\nc2\r\n");
   }
+}
+
+// --- Reading and writing in pieces ------------------------------------------------
+
+namespace {
+
+struct Collector : converter::LineSplitter::Sink {
+  Lines lines;
+  std::string current;
+  void LineBytes(std::string_view piece) override {
+    EXPECT_FALSE(piece.empty());
+    current += piece;
+  }
+  void LineEnd() override {
+    lines.push_back(std::move(current));
+    current.clear();
+  }
+};
+
+}  // namespace
+
+// Whatever the cut between two pieces (a CR LF pair split, a NUL at the
+// start of a piece), the lines are those of the whole text.
+TEST(SettingsStream, PiecesCutAnywhereGiveTheLinesOfTheWholeText) {
+  const std::string texts[] = {
+      "a\r\nb\r\n", "a\rb\r", "a\n\rb", "\r\n\r\n", "a\r\nb", std::string("1\n2\r3\r\nfour\0cut\n5\n", 17),
+      std::string("1\r\0\n2", 6), "\x83\x5C\x95\x5C\r\n\x82\xA0",
+  };
+  for (const std::string& text : texts) {
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      SCOPED_TRACE(testing::PrintToString(text) + " cut at " + std::to_string(cut));
+      Collector collector;
+      converter::LineSplitter splitter(collector);
+      const bool more = splitter.Feed(std::string_view(text).substr(0, cut));
+      if (more) splitter.Feed(std::string_view(text).substr(cut));
+      splitter.Finish();
+      EXPECT_EQ(collector.lines, converter::SplitLines(text));
+    }
+  }
+}
+
+// Files larger than the read chunk, lines longer than it and a header
+// longer than the part of it that is held: "Attach.cwv" is what the lines
+// joined in memory give, and the summary is that of the lines.
+TEST(SettingsStream, AttachWrittenInPiecesEqualsTheLinesJoinedInMemory) {
+  TempDir dir;
+  const ConversionOptions options{Visibility::TrayIcon, false, true, false};
+  std::string long_header = fixtures::Header(converter::kKeptHeaderBytes + 3 * converter::kReadChunk + 5);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string many;
+  for (int i = 0; i < 5000; ++i) many += fixtures::Command(i % 7 == 0 ? fixtures::kUrl : fixtures::kClick) + (i % 3 ? "\n" : "\r\n");
+  const Case cases[] = {
+      {"many lines across chunks", fixtures::Header() + "\r" + many},
+      {"a header longer than the part held", long_header + "\n" + many + "last"},
+      {"a header of 4096 bytes and one more", fixtures::Header(converter::kKeptHeaderBytes + 1) + "\r\nx"},
+      {"a command line longer than a chunk", fixtures::Bytes(fixtures::Lines({std::string(converter::kReadChunk * 2 + 7, 'y')}))},
+      {"a short header", "C" + std::string(converter::kSignatureTail) + "\nb\nc"},
+      {"a CR LF across the chunk boundary", std::string(converter::kReadChunk - 1, 'z') + "\r\n" + fixtures::Header()},
+      {"no lines", ""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    WriteFile(dir.File("s.cwv"), k.bytes);
+    Lines lines = converter::SplitLines(k.bytes);
+    converter::SettingsSummary summary = converter::ReadSettingsSummary(dir.File("s.cwv"));
+    EXPECT_EQ(summary, converter::SummariseLines(lines));
+    EXPECT_EQ(summary.LineCount, lines.size());
+    EXPECT_LE(summary.Header.size(), converter::kKeptHeaderBytes);
+
+    summary.Header = converter::RewriteHeader(summary.Header, options);
+    converter::WriteAttachStream(dir.File("s.cwv"), summary, dir.File("Attach.cwv"));
+    if (lines.empty()) lines.emplace_back();
+    lines[0] = converter::RewriteHeader(lines[0], options);
+    EXPECT_TRUE(ReadFile(dir.File("Attach.cwv")) == converter::JoinLines(lines));
+  }
+}
+
+TEST(SettingsStream, AFailedAllocationNamesTheFileInJapanese) {
+  try {
+    converter::NamingFileOnAllocationFailure("C:\\data\\big.cwv", []() -> int { throw std::bad_alloc(); });
+    FAIL() << "no error";
+  } catch (const base::EOutOfMemory& e) {
+    EXPECT_EQ(e.Message(), "ファイル C:\\data\\big.cwv の処理中にメモリが足りなくなりました。");
+  }
+  EXPECT_EQ(converter::NamingFileOnAllocationFailure("x", [] { return 7; }), 7);
 }
 
 TEST(SettingsHeader, RewriteWritesTheFourMarksAtTheirPositions) {
@@ -201,7 +292,9 @@ TEST_F(SettingsOperations, AnalyseLoadsLinesFolderAndFlagsAndResetsFlagsEachTime
   const Lines linked = fixtures::Lines({fixtures::Command(fixtures::kLinkage)});
   const std::string first = Put("linked.cwv", fixtures::Bytes(linked));
   ASSERT_TRUE(Analyse(first));
-  EXPECT_EQ(c.run.SettingsLines, linked);
+  EXPECT_EQ(c.run.Settings, converter::SummariseLines(linked));
+  EXPECT_EQ(c.run.Settings.Header, linked[0]);
+  EXPECT_EQ(c.run.Settings.LineCount, linked.size());
   EXPECT_EQ(c.run.SettingsFolder, dir.Folder());
   EXPECT_TRUE(c.run.FeatureFlags.UsesLinkage);
 
@@ -212,7 +305,7 @@ TEST_F(SettingsOperations, AnalyseLoadsLinesFolderAndFlagsAndResetsFlagsEachTime
   // An empty file and one that starts with NUL load with no lines.
   for (const std::string& bytes : {std::string(), std::string("\0C", 2)}) {
     ASSERT_TRUE(Analyse(Put("empty.cwv", bytes)));
-    EXPECT_TRUE(c.run.SettingsLines.empty());
+    EXPECT_TRUE(c.run.Settings.Empty());
     EXPECT_FALSE(converter::ValidateSettingsFile(c.run, dir.File("empty.cwv")));
   }
   EXPECT_TRUE(c.boxes.shown.empty());
@@ -228,16 +321,57 @@ TEST_F(SettingsOperations, AnalyseOfAMissingFileWarnsOnceAndGoesBackToStep0) {
     EXPECT_FALSE(Analyse(missing));
     EXPECT_EQ(c.boxes.shown, (Lines{"warning: " + std::string(converter::kMissingFileWarning)}));
     EXPECT_EQ(c.run.CurrentStep, 0);
-    EXPECT_TRUE(c.run.SettingsLines.empty());
+    EXPECT_TRUE(c.run.Settings.Empty());
     EXPECT_EQ(c.run.FeatureFlags, FeatureFlags{});
     EXPECT_EQ(c.run.SettingsFolder, dir.Folder());  // kept from the last load
   }
 }
 
+// A settings file that is one of the converter's temporary files would be
+// overwritten by the conversion itself: refused, by identity, before
+// anything is written.
+TEST_F(SettingsOperations, ATemporaryFileOfTheConverterIsRefusedAsSettingsFile) {
+  const std::string bytes = fixtures::Bytes(fixtures::Lines());
+  for (const char* name : {"Attach.cwv", "Player.dat"}) {
+    SCOPED_TRACE(name);
+    Put(name, bytes);
+    c.boxes.shown.clear();
+    c.run.Failure = converter::ExitCode::Unexpected;
+    c.run.SettingsFolder = "earlier/";
+    // Spelt through a subfolder and back: the same file all the same.
+    std::filesystem::create_directories(base::PathFromUtf8(dir.File("sub")));
+    const std::string path = dir.File("sub/../") + name;
+    EXPECT_FALSE(Analyse(path));
+    EXPECT_EQ(c.boxes.shown, (Lines{"warning: 設定ファイル " + path +
+                                    " は、変換中に書き換える一時ファイルと同じファイルです。\r\n"
+                                    "設定ファイルを上書きしないよう、一時フォルダ以外の場所にコピーしてから指定して下さい。"}));
+    EXPECT_EQ(c.run.Failure, converter::ExitCode::SettingsUnreadable);
+    EXPECT_TRUE(c.run.Settings.Empty());
+    EXPECT_EQ(c.run.SettingsFolder, "earlier/");
+    EXPECT_EQ(ReadFile(dir.File(name)), bytes);
+  }
+  // A copy of it elsewhere is a settings file like any other.
+  EXPECT_TRUE(Analyse(Put("copy.cwv", bytes)));
+}
+
+// Beyond the ceiling the file is refused before it is read (it is sparse
+// here: a read would take minutes).
+TEST_F(SettingsOperations, ASettingsFileBeyondTheCeilingIsRefusedUnread) {
+  const std::string path = Put("huge.cwv", fixtures::Bytes(fixtures::Lines()));
+  std::filesystem::resize_file(base::PathFromUtf8(path), converter::kLargestExecutable + 1);
+  EXPECT_FALSE(Analyse(path));
+  EXPECT_EQ(c.boxes.shown, (Lines{"warning: 設定ファイル " + path +
+                                  " は大きすぎるため、実行ファイルにできません。\r\n"
+                                  "作成する実行ファイルは 2 GB 未満でなければなりません。"}));
+  EXPECT_EQ(c.run.Failure, converter::ExitCode::SettingsUnreadable);
+  EXPECT_TRUE(c.run.Settings.Empty());
+  std::filesystem::remove(base::PathFromUtf8(path));
+}
+
 TEST_F(SettingsOperations, ValidateNeedsSixLinesTheSignatureAndTheFile) {
   const std::string path = Put("v.cwvu", "");
   auto validate = [&](Lines lines, const std::string& p) {
-    c.run.SettingsLines = std::move(lines);
+    c.run.Settings = converter::SummariseLines(lines);
     return converter::ValidateSettingsFile(c.run, p);
   };
   Lines five = fixtures::Lines();
@@ -270,17 +404,17 @@ TEST_F(SettingsOperations, WriteAttachFileRewritesLine1AndWritesCrLfLines) {
   converter::WriteAttachFile(c.run);
   std::string header = fixtures::Header(200);
   header[0] = 'C', header[56] = '-', header[69] = '0', header[70] = '1';
-  EXPECT_EQ(c.run.SettingsLines[0], header);
+  EXPECT_EQ(c.run.Settings.Header, header);
   EXPECT_EQ(ReadFile(dir.File("Attach.cwv")), header + "\r\nline 2\r\nline 3\r\nlast\r\n");
 
   // A shorter earlier file is replaced, not written over.
-  c.run.SettingsLines.resize(1);
+  ASSERT_TRUE(Analyse(Put("s.cwv", fixtures::Header(200))));
   converter::WriteAttachFile(c.run);
   EXPECT_EQ(ReadFile(dir.File("Attach.cwv")), header + "\r\n");
 }
 
 TEST_F(SettingsOperations, WriteAttachFileIntoAMissingFolderRaisesTheCreationError) {
-  c.run.SettingsLines = fixtures::Lines();
+  ASSERT_TRUE(Analyse(Put("s.cwv", fixtures::Bytes(fixtures::Lines()))));
   c.run.TempFolder = dir.File("missing") + "/";
   try {
     converter::WriteAttachFile(c.run);
@@ -288,7 +422,7 @@ TEST_F(SettingsOperations, WriteAttachFileIntoAMissingFolderRaisesTheCreationErr
   } catch (const base::EFCreateError& e) {
     EXPECT_EQ(e.Message(), "ファイル " + c.run.TempFolder + "Attach.cwv を作成できません");
   }
-  EXPECT_EQ(c.run.SettingsLines[0][0], '1');  // line 1 was replaced first
+  EXPECT_EQ(c.run.Settings.Header[0], '1');  // line 1 was replaced first
 }
 
 #ifdef _WIN32
@@ -306,12 +440,12 @@ TEST_F(SettingsOperations, SharingIsEnforcedOnWindows) {
     c.run.SettingsFolder = "earlier\\";
     c.run.FeatureFlags.NeedsWebjump = true;
     EXPECT_THROW(Analyse(dir.File("busy2.cwv")), base::EFOpenError);
-    EXPECT_TRUE(c.run.SettingsLines.empty());
+    EXPECT_TRUE(c.run.Settings.Empty());
     EXPECT_FALSE(c.run.FeatureFlags.NeedsWebjump);
     EXPECT_EQ(c.run.SettingsFolder, "earlier\\");
   }
   {
-    c.run.SettingsLines = fixtures::Lines();
+    ASSERT_TRUE(Analyse(path));
     auto holder = base::FileStream::Create(dir.File("Attach.cwv"), base::Share::DenyNone);
     EXPECT_THROW(converter::WriteAttachFile(c.run), base::EFCreateError);
   }
@@ -346,6 +480,11 @@ TEST(ExampleFiles, EachIsValidAndCallsForItsFeature) {
     EXPECT_TRUE(converter::ValidateSettingsFile(c.run, c.view.settings_path));
     EXPECT_EQ(c.run.FeatureFlags, k.flags);
     EXPECT_EQ(c.run.IsUacSettings, k.uac);
-    EXPECT_EQ(converter::JoinLines(c.run.SettingsLines), ReadFile(c.view.settings_path));  // CR LF throughout
+    // CR LF throughout: written again, only the marks of the header change.
+    converter::WriteAttachFile(c.run);
+    const std::string source = ReadFile(c.view.settings_path);
+    const std::string attach = ReadFile(dir.File("Attach.cwv"));
+    EXPECT_EQ(attach.substr(c.run.Settings.Header.size()), source.substr(c.run.Settings.Header.size()));
+    EXPECT_EQ(c.run.Settings.Header, converter::RewriteHeader(source.substr(0, source.find('\r')), converter::CurrentOptions(c.view)));
   }
 }

@@ -336,8 +336,9 @@ TEST_F(QuietRun, CompanionOffersAreAnsweredByTheSwitchAndTheAnswersReported) {
       ASSERT_TRUE(run.exit_code.has_value()) << "still running: waiting on a box?";
       EXPECT_EQ(*run.exit_code, 0u);
       EXPECT_FALSE(run.ever_visible);
-      // Four offers with their answers, the linkage notice, the success.
-      ASSERT_EQ(run.lines.size(), 10u) << testing::PrintToString(run.lines);
+      // Four offers with their answers, the linkage notice, after a yes the
+      // files copied, the success.
+      ASSERT_EQ(run.lines.size(), yes ? 11u : 10u) << testing::PrintToString(run.lines);
       const std::string answer = settings + (yes ? ": 回答: はい (/companions:yes)" : ": 回答: いいえ (/companions:no)");
       for (size_t i : {0u, 2u, 4u, 7u}) {
         EXPECT_EQ(run.lines[i].rfind(settings + ": 確認: この設定ファイルは『", 0), 0u) << run.lines[i];
@@ -346,7 +347,10 @@ TEST_F(QuietRun, CompanionOffersAreAnsweredByTheSwitchAndTheAnswersReported) {
       EXPECT_NE(run.lines[0].find("Notepop.exe" + offer_tail + "Notepop.exeも作成しますか？"), std::string::npos);
       EXPECT_EQ(run.lines[6], settings + ": 情報: この設定ファイルは『連携』機能が使われていますが、"
                                          "連携先の設定ファイルをexeに含めることはできません。指定した設定ファイルのみexe化しました");
-      EXPECT_EQ(run.lines[9], Written(settings, data + "all.exe"));
+      if (yes)
+        EXPECT_EQ(run.lines[9], settings + ": 情報: all.exeと同じ場所に、次のファイルをコピーしました。"
+                                           "Notepop.exe Pwrnap.exe Webjump.exe Pixseek.exe");
+      EXPECT_EQ(run.lines.back(), Written(settings, data + "all.exe"));
       for (const char* name : {"Notepop.exe", "Pwrnap.exe", "Webjump.exe", "Pixseek.exe"})
         EXPECT_EQ(ReadBytes(data + name), yes ? std::string("shipped ") + name : std::string()) << name;
     }

@@ -89,7 +89,7 @@ TEST_F(SilentRun, OffersTheCompanionFilesInJapaneseAndCopiesOnlyOnYes) {
 
   ConverterRun run = RunConverter("-s \"" + data + "all.cwv\"", {IDYES, IDNO, IDYES, IDOK, IDYES});
   ASSERT_EQ(run.exit_code, 0u);
-  ASSERT_EQ(run.boxes.size(), 5u);
+  ASSERT_EQ(run.boxes.size(), 6u);
   const Texts yes_no = {"はい(&Y)", "いいえ(&N)"};
   const Texts ok = {"OK"};
   struct Expected {
@@ -112,10 +112,14 @@ TEST_F(SilentRun, OffersTheCompanionFilesInJapaneseAndCopiesOnlyOnYes) {
        "連携先の設定ファイルをexeに含めることはできません。\r\n\r\n指定した設定ファイルのみexe化しました"},
       {"確認", yes_no,
        "この設定ファイルは『画像認識』機能が使われているため\r\n"
-       "作成したexeと同じ場所に必要ファイル(計7個)を置く\r\n必要があります。\r\n\r\n"
+       "作成したexeと同じ場所に必要ファイル(計1個)を置く\r\n必要があります。\r\n\r\n"
        "all.exeと同じ場所に必要ファイルも出力しますか？"},
+      {"情報", ok,
+       "all.exeと同じ場所に、次のファイルをコピーしました。\r\n\r\nNotepop.exe\r\nPixseek.exe\r\n\r\n"
+       "次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n\r\n"
+       "Webjump.exe"},
   };
-  for (size_t i = 0; i < 5; ++i) {
+  for (size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(run.boxes[i].caption, expected[i].caption);
     EXPECT_EQ(run.boxes[i].buttons, expected[i].buttons);
@@ -127,8 +131,9 @@ TEST_F(SilentRun, OffersTheCompanionFilesInJapaneseAndCopiesOnlyOnYes) {
   EXPECT_FALSE(FileThere(data + "Pwrnap.exe"));                  // answered No
   EXPECT_EQ(ReadBytes(data + "Webjump.exe"), "the user's own");  // never overwritten
   EXPECT_EQ(ReadBytes(data + "Pixseek.exe"), "shipped Pixseek.exe");
-  EXPECT_EQ(ReadBytes(data + "highgui200.dll"), "shipped highgui200.dll");
-  EXPECT_FALSE(FileThere(data + "cv100.dll"));  // missing in the installation: passed over
+  // The image finder is one program: nothing else in the installation is
+  // copied with it.
+  EXPECT_FALSE(FileThere(data + "highgui200.dll"));
 }
 
 TEST_F(SilentRun, ARelativePathConvertsBesideTheSettingsFileInTheCurrentFolder) {

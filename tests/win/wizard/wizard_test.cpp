@@ -211,12 +211,15 @@ TEST_F(Wizard, ConvertsThroughAllFourPages) {
   EXPECT_EQ(SendMessageW(C(ids::kProgress), PBM_GETPOS, 0, 0), 0);
   SaveScreenshot(window, "page2");
 
-  // Building: the companion offer comes first; Yes copies Notepop.exe.
+  // Building: the companion offer comes first; Yes copies Notepop.exe and
+  // says so.
   Click(ids::kNext);
   Answer("確認",
          "この設定ファイルは『再生中にメッセージを表示する』機能が使われているため\r\n作成したexeと同じ場所にNotepop."
          "exeを置く必要があります。\r\n\r\ndemo.exeと同時にNotepop.exeも作成しますか？",
          IDYES);
+  // Then what the Yes copied.
+  Answer("情報", "demo.exeと同じ場所に、次のファイルをコピーしました。\r\n\r\nNotepop.exe", IDOK);
   ASSERT_TRUE(WaitForPage(3));
   EXPECT_EQ(Text(ids::kTitle), "作成完了！");
   EXPECT_EQ(Text(ids::kExePath), data_folder + "demo.exe");
