@@ -27,6 +27,10 @@ inline const std::string kPixcheck = kDist + "Pixcheck.exe";
 inline const std::string kPixseek = kDist + "Pixseek.exe";
 inline const std::string kClass = "TfrmPixcheck";
 inline const std::string kSearching = "検索中…";
+// How long a state that must come may take on a busy machine (two cores
+// loaded beside the tests, 32-bit code under an emulator). Waits end as soon
+// as the state is there; this only bounds a failure.
+inline constexpr std::chrono::milliseconds kPatience = 180s;
 
 inline std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -133,7 +137,8 @@ inline void ClickAt(HWND w) {
 
 inline std::string ClipboardText() {
   std::string text;
-  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  // Another program may hold the clipboard open for a moment.
+  if (!harness::WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, kPatience)) return text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
       text = base::Narrow(p);

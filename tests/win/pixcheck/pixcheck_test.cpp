@@ -167,18 +167,20 @@ TEST_F(PixcheckFiles, ArgumentsFillTheFieldsAndTypedTMovesTheVerdict) {
 
   // The heat map, over the search image.
   v.Click(ids::kHeatMap);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Checked(ids::kHeatMap); }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Checked(ids::kHeatMap); }, kPatience));
   v.Settled();
   SaveScreenshot(v.window, "pixcheck-heatmap");
 
   // The command for a macro, on the clipboard.
   v.Click(ids::kRad3);
   ASSERT_TRUE(v.Shows("0,210,130,64,26,true"));
+  // The window says when it has filled the clipboard; only then is the
+  // clipboard read (a busy machine may take long for the click).
   v.Click(ids::kCopy);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] { return ClipboardText() == imagefinder::viewer::PixseekCommand(F("button.png"), F("screen.png"), 3, -5); },
-      10s))
-      << ClipboardText();
+  const std::string command = imagefinder::viewer::PixseekCommand(F("button.png"), F("screen.png"), 3, -5);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == "コマンドをコピーしました：" + command; }, kPatience))
+      << v.Text(ids::kStatus);
+  EXPECT_EQ(ClipboardText(), command);
 
   // The settings are kept as strings under the viewer's own key, and the
   // next start without arguments takes them up.
@@ -219,7 +221,7 @@ TEST_F(PixcheckFiles, FailedLoadsAreShownAndTheWindowKeepsWorking) {
   for (const auto& s : steps) {
     if (s.field) v.SetText(s.field, s.path);
     ASSERT_TRUE(v.Shows("-1,0,0,0,0,false")) << s.what;
-    EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kRange).rfind(s.range, 0) == 0; }, 10s))
+    EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kRange).rfind(s.range, 0) == 0; }, kPatience))
         << s.what << ": " << v.Text(ids::kRange);
     EXPECT_EQ(v.Text(ids::kValues), "") << s.what;
     if (s.field == ids::kTemplatePath && s.path == F("deep.png")) SaveScreenshot(v.window, "pixcheck-failed-load");
@@ -234,7 +236,7 @@ TEST_F(PixcheckFiles, FailedLoadsAreShownAndTheWindowKeepsWorking) {
   ASSERT_TRUE(v.Shows("-1,0,0,8,8,false")) << v.Text(ids::kResult);
   SaveScreenshot(v.window, "pixcheck-rule1");
   v.Close();
-  EXPECT_EQ(v.process.Wait(10s), std::optional<DWORD>(0));
+  EXPECT_EQ(v.process.Wait(kPatience), std::optional<DWORD>(0));
 }
 
 TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
@@ -265,10 +267,10 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   EXPECT_EQ(v.Text(ids::kResult), "");
   EXPECT_FALSE(IsWindowEnabled(v.Control(ids::kSave)));
   v.Click(ids::kCapture);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("秒後に画面を取り込みます") != std::string::npos; }, 5s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("秒後に画面を取り込みます") != std::string::npos; }, kPatience));
   // It hides itself while the screen is copied, and comes back.
-  EXPECT_TRUE(harness::WaitUntil([&] { return !IsWindowVisible(v.window); }, 10s));
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, 10s));
+  EXPECT_TRUE(harness::WaitUntil([&] { return !IsWindowVisible(v.window); }, kPatience));
+  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience));
   const std::string size =
       std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " × " + std::to_string(GetSystemMetrics(SM_CYSCREEN));
   EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("画面キャプチャ " + size) != std::string::npos; }, 60s))
@@ -284,7 +286,7 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   // Saved as a BMP through the save dialog, the capture becomes the search
   // image's file, and Pixseek gives the same line for it.
   v.Click(ids::kSave);
-  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), 20s);
+  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), kPatience);
   ASSERT_TRUE(dialog);
   HWND name = nullptr;
   harness::WaitUntil(
@@ -293,23 +295,20 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
         if (!name) name = GetDlgItem(dialog, 0x480);
         return name != nullptr;
       },
-      10s);
+      kPatience);
   ASSERT_TRUE(name);
-  // Once the dialog has shown its suggested name, ours replaces it. A slow
-  // dialog may show the name late: the loop below waits until ours stays.
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 20s));
-  harness::WaitUntil([&] { return !harness::TextOf(name).empty(); }, 10s);
+  // The dialog fills its name box with the viewer's suggested name once it
+  // has read the folder, which a busy machine makes late; ours replaces it
+  // only after that, so nothing overwrites it.
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] { return IsWindowVisible(dialog) && harness::TextOf(name) == "画面キャプチャ.bmp"; }, kPatience))
+      << harness::TextOf(name);
   const std::string saved = F("画面 キャプチャ.bmp");
   const std::wstring wide = base::Widen(saved);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-        Sleep(300);
-        return harness::TextOf(name) == saved;
-      },
-      20s));
+  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+  ASSERT_EQ(harness::TextOf(name), saved);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, 20s)) << v.Text(ids::kImagePath);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, kPatience)) << v.Text(ids::kImagePath);
   std::string bytes = testing_support::ReadFile(saved);
   ASSERT_FALSE(bytes.empty());
   const cv::Mat file = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()), cv::IMREAD_UNCHANGED);
