@@ -94,6 +94,8 @@ class Measure {
 int TfrmPixcheck::HeaderHeight() const { return kHeaderHeight; }
 
 void TfrmPixcheck::Layout() {
+  // The first WM_SIZE comes while the window is made, before its controls.
+  if (!Control(kMethod3Note)) return;
   RECT client;
   GetClientRect(handle_, &client);
   const int width = std::max<int>(client.right, kMinClientWidth);
