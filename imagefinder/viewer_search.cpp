@@ -89,3 +89,13 @@ SearchOutcome RunSearch(const SearchJob& job) {
 }
 
 }  // namespace imagefinder::viewer
+
+namespace imagefinder::viewer {
+
+std::optional<Placement> PlacementAt(const SearchOutcome&, int, int) { return std::nullopt; }
+
+std::vector<Placement> RankPlacements(const MatchResult&, MatchMethod, int32_t, int) { return {}; }
+
+Verdict JudgePlacement(const MatchResult&, MatchMethod, double, int, int, int32_t) { return {-1, false, 0}; }
+
+}  // namespace imagefinder::viewer

@@ -179,3 +179,15 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace imagefinder::viewer
+
+namespace imagefinder::viewer {
+
+std::string PlacementsText(const SearchOutcome&) { return {}; }
+std::string AmbiguityWarning(const SearchOutcome&) { return {}; }
+std::string MethodTableText(const SearchOutcome&, int) { return {}; }
+std::string Method3Note(const SearchOutcome&) { return {}; }
+std::string LoadFailureText(LoadReason, const std::string&) { return {}; }
+Legend HeatLegend(const SearchOutcome&) { return {}; }
+std::string HoverText(const SearchOutcome&, int, int) { return {}; }
+
+}  // namespace imagefinder::viewer

@@ -80,4 +80,41 @@ std::map<std::string, std::string> SettingsValues(const ViewerSettings& settings
 // drive's colon is kept); empty when it names no folder.
 std::string FolderOf(const std::string& path);
 
+// The advice, in Japanese; several lines are joined by "\r\n" (edit
+// controls), with no line break at the end.
+
+// One line per placement, best first: rank, x, y, the map's value, the score
+// and whether it counts as found at the job's T. Empty without placements.
+std::string PlacementsText(const SearchOutcome& o);
+
+// Empty, or the warning that the macro may find another place: a runner-up
+// would also count as found at the job's T, or its score comes within 5
+// points of the best's. It names the nearest runner-up and the T at which
+// only the best counts as found, or says that no T does.
+std::string AmbiguityWarning(const SearchOutcome& o);
+
+// Three lines, methods 1 to 3: the method, its result line and where it
+// placed the template; the selected choice (1 to 3) is marked.
+std::string MethodTableText(const SearchOutcome& o, int selected_choice);
+
+// Method 3 always reports found and its placement is not normalised: it can
+// differ from that of methods 1 and 2; and whether it does here.
+std::string Method3Note(const SearchOutcome& o);
+
+// Why the file at the path could not be loaded, naming it; empty for None.
+std::string LoadFailureText(LoadReason reason, const std::string& path);
+
+// The heat map's legend: the map's extremes and which end is the better fit.
+struct Legend {
+  double Min = 0, Max = 0;
+  bool LowerIsBetter = false;
+  std::string Text;  // e.g. "低いほど一致　最小 0.000000 ～ 最大 0.812345"; empty without a map
+};
+Legend HeatLegend(const SearchOutcome& o);
+
+// The status line for the placement under the mouse pointer (top-left
+// corner at (x, y), in image pixels): its value, score and verdict; empty
+// outside the score map.
+std::string HoverText(const SearchOutcome& o, int x, int y);
+
 }  // namespace imagefinder::viewer
