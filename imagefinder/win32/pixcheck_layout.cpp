@@ -3,6 +3,7 @@
 // nothing overlaps under any code page or font; the search image takes what
 // is left.
 
+#include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>

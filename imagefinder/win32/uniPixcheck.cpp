@@ -132,7 +132,7 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   if (!handle_) throw std::runtime_error("the window cannot be made");
   DragAcceptFiles(handle_, TRUE);
   CreateControls();
-  worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, viewer::SearchOutcome>>(
+  worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, Finished>>(
       [](const viewer::SearchJob& job) { return Prepare(job); },
       [window = handle_] { PostMessageW(window, kSearchDone, 0, 0); });
 

@@ -169,7 +169,7 @@ class PixcheckLayout : public ::testing::Test {
     }
   }
 
-  TempDir dir_;
+  testing_support::TempDir dir_;
 };
 
 TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
