@@ -883,10 +883,11 @@ void TfrmPixcheck::LoadSettings() {
   mi.cbSize = sizeof mi;
   GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi);
   const RECT& work = mi.rcWork;
-  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  // On a small screen the window takes what there is, down to its minimum.
+  const int w = std::min<int>(frame.right - frame.left, work.right - work.left);
+  const int h = std::min<int>(frame.bottom - frame.top, work.bottom - work.top);
   SetWindowPos(handle_, nullptr, work.left + std::max<int>(0, (work.right - work.left - w) / 2),
-               work.top + std::max<int>(0, (work.bottom - work.top - h) / 2), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+               work.top + std::max<int>(0, (work.bottom - work.top - h) / 2), w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmPixcheck::SaveSettings() {
