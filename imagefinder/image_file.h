@@ -32,7 +32,8 @@ namespace imagefinder {
 // refuses (SixteenBit).
 enum class LoadReason {
   None,         // loaded
-  Missing,      // no file at the path (or it cannot be opened)
+  Missing,      // no file at the path (a folder is none)
+  Unreadable,   // a file that cannot be opened or read (locked, no access)
   Unsupported,  // not a BMP, PNG or JPEG file
   SixteenBit,   // loaded, but with 16-bit samples, which matching refuses
   Damaged,      // a BMP, PNG or JPEG file that does not decode (empty included)

@@ -93,6 +93,20 @@ std::string PlacementsText(const SearchOutcome& o);
 // only the best counts as found, or says that no T does.
 std::string AmbiguityWarning(const SearchOutcome& o);
 
+// The warning's rule on its own. Rival: the first runner-up, best first,
+// that counts as found at the job's T or whose score is at most 5 below the
+// best's; none when the best is rejected by rules 1 to 3 (nothing is ever
+// found then) or without runner-ups. Runner-ups that rules 1 to 3 reject
+// never rival. OnlyBestFrom to OnlyBestTo: the offsets T at which the best
+// counts as found and no runner-up does, when there are any (methods 1 and
+// 2 only; method 3 has no threshold).
+struct AmbiguityVerdict {
+  std::optional<Placement> Rival;
+  std::optional<int32_t> OnlyBestFrom;
+  int32_t OnlyBestTo = 0;
+};
+AmbiguityVerdict Ambiguity(const SearchOutcome& o);
+
 // Three lines, methods 1 to 3: the method, its result line and where it
 // placed the template; the selected choice (1 to 3) is marked.
 std::string MethodTableText(const SearchOutcome& o, int selected_choice);
