@@ -151,9 +151,12 @@ TEST_F(PixcheckAdvice, TheMethodTableHasPixseeksLineForEachMethod) {
               std::string::npos)
         << lines[2];
     EXPECT_FALSE(v.Text(ids::kMethod3Note).empty());
-    // Only the selected line is marked: it alone differs from its plain
-    // form "<method> …" by a mark.
-    EXPECT_NE(lines[selected - 1], lines[selected == 1 ? 2 : 0]);
+    // Only the selected line is marked: it begins unlike the other two,
+    // which begin alike.
+    auto head = [&](int method) { return lines[method - 1].substr(0, 3); };
+    const int others[2] = {selected == 1 ? 2 : 1, selected == 3 ? 2 : 3};
+    EXPECT_EQ(head(others[0]), head(others[1]));
+    EXPECT_NE(head(selected), head(others[0]));
     if (selected == 3) SaveScreenshot(v.window, "pixcheck-method3-wrong");
     v.Close();
   }
