@@ -141,7 +141,8 @@ void TfrmPixcheck::Layout() {
   const int t_label = m.Width(kThresholdLabel) + 2;
   place(kThresholdLabel, x, 76, t_label, 16);
   x += t_label + 4;
-  place(kThreshold, x, 72, 80, 21);
+  place(kThreshold, x, 72, 64, 21);
+  place(kThresholdSpin, x + 64, 72, 17, 21);
   place(kCopy, column, 70, column_width, kButtonHeight);
 
   const int result_label = m.Width(kResultLabel) + 2;
@@ -185,8 +186,9 @@ void TfrmPixcheck::Layout() {
   // The column: fixed lists at the bottom, the comparison takes the rest.
   const int line = m.LineHeight(kPlacements);
   const int label = 16;
-  const int methods_height = 3 * line + 10;
-  const int placements_height = 6 * line + 10;
+  // The lists' lines and the edit's border and margins.
+  const int methods_height = 3 * line + 8;
+  const int placements_height = 6 * line + 8;
   const int note_height = m.Height(kMethod3Note, kSideWidth);
   const int warning_height = m.Height(kWarning, kSideWidth);
   int y = bottom;
@@ -217,9 +219,6 @@ void TfrmPixcheck::Layout() {
   place(kMatchView, side_left, match_top, kSideWidth, std::max(0, y - match_top));
 
   if (defer) EndDeferWindowPos(defer);
-  // The arrows go at T's right end, which gives up their width: only once
-  // the field stands where it goes.
-  SendMessageW(Control(kThresholdSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(kThreshold)), 0);
   // Every control paints itself again where it now stands: a control that
   // moved keeps no picture of its old place.
   RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);

@@ -62,12 +62,11 @@ void DrawComparison(HDC dc, const RECT& r, const cv::Mat& templ, const cv::Mat& 
     int x;
   } sides[] = {{&templ, &templ_caption, x0}, {&matched, &matched_caption, x0 + w + kGap}};
   for (const auto& side : sides) {
-    // The caption over its picture, centred on it, cut with an ellipsis
-    // when the picture is narrower than the words.
-    const int half = std::max(w, (room_w - kGap) / 2);
-    RECT caption{side.x + w / 2 - half / 2, r.top, side.x + w / 2 + half / 2, r.top + line};
-    caption.left = std::max(caption.left, r.left);
-    caption.right = std::min(caption.right, r.right);
+    // The caption over its picture, in its half of the room, cut with an
+    // ellipsis when the words are wider.
+    const bool left = side.x == x0;
+    const int middle = x0 + w + kGap / 2;
+    RECT caption{left ? r.left : middle + kGap / 2, r.top, left ? middle - kGap / 2 : r.right, r.top + line};
     const std::wstring text = base::Widen(*side.caption);
     DrawTextW(dc, text.c_str(), -1, &caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     RECT frame{side.x - 1, y0 - 1, side.x + w + 1, y0 + h + 1};
@@ -87,7 +86,7 @@ void DrawLegend(HDC dc, const RECT& r, double worse, double better, const std::s
   GetTextExtentPoint32W(dc, high.c_str(), static_cast<int>(high.size()), &high_size);
   GetTextExtentPoint32W(dc, tail.c_str(), static_cast<int>(tail.size()), &tail_size);
   constexpr int kPad = 6;
-  const int bar_w = std::clamp(static_cast<int>(r.right - r.left) - low_size.cx - high_size.cx - tail_size.cx - 4 * kPad,
+  const int bar_w = std::clamp(static_cast<int>(r.right - r.left - low_size.cx - high_size.cx - tail_size.cx) - 4 * kPad,
                                40, 240);
   int x = r.left;
   RECT t{x, r.top, x + low_size.cx, r.bottom};

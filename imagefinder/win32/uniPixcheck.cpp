@@ -187,7 +187,9 @@ void TfrmPixcheck::CreateControls() {
   }
   AddControl(L"STATIC", "T(&T)：", SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
   HWND t = AddControl(WC_EDITW, "0", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, kThreshold, WS_EX_CLIENTEDGE);
-  HWND spin = AddControl(UPDOWN_CLASSW, "", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_HOTTRACK, kThresholdSpin);
+  // The arrows stand beside the field, not over its border: the layout
+  // places them.
+  HWND spin = AddControl(UPDOWN_CLASSW, "", UDS_ARROWKEYS | UDS_HOTTRACK, kThresholdSpin);
   SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(t), 0);
   // The control's own position is not used: every step is taken from the
   // text, so a range as wide as T's keeps it from ever stopping at an end.
@@ -214,8 +216,10 @@ void TfrmPixcheck::CreateControls() {
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kMatchView);
   AddControl(L"STATIC", "候補（よく一致する順）(&P)：", SS_LEFTNOWORDWRAP, kPlacementsLabel);
   AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kWarning);
-  const DWORD list = WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
-  AddControl(WC_EDITW, "", list, kPlacements, WS_EX_CLIENTEDGE);
+  // Lines are not wrapped, so that a reader gets one line a placement; the
+  // column is wide enough for them.
+  const DWORD list = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+  AddControl(WC_EDITW, "", list | WS_VSCROLL, kPlacements, WS_EX_CLIENTEDGE);
   AddControl(L"STATIC", "3 つの方式の結果(&O)：", SS_LEFTNOWORDWRAP, kMethodsLabel);
   AddControl(WC_EDITW, "", list, kMethods, WS_EX_CLIENTEDGE);
   AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kMethod3Note);
@@ -307,10 +311,10 @@ std::vector<Outline> TfrmPixcheck::Outlines() const {
 void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   HGDIOBJ old_font = SelectObject(dc, font_.Get());
-  std::string matched_caption = "検索画像の一致した部分";
+  std::string matched_caption = "一致した部分";
   if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
     const MatchOutputs& out = shown_->Match.Outputs;
-    matched_caption += "（" + std::to_string(out.MatchX) + ", " + std::to_string(out.MatchY) + "）";
+    matched_caption += " (" + std::to_string(out.MatchX) + ", " + std::to_string(out.MatchY) + ")";
   }
   const cv::Mat none;
   const cv::Mat& templ = shown_ ? shown_->TemplatePicture : none;
@@ -318,8 +322,8 @@ void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
   if (!templ.empty()) {
     const double s = ComparisonScale(templ.cols, templ.rows, item.rcItem.right - item.rcItem.left,
                                      item.rcItem.bottom - item.rcItem.top - 16, 12);
-    templ_caption += "（" + std::to_string(templ.cols) + " × " + std::to_string(templ.rows) + "、" +
-                     std::to_string(std::lround(s * 100)) + "%）";
+    templ_caption += " " + std::to_string(templ.cols) + "×" + std::to_string(templ.rows) + " (" +
+                     std::to_string(std::lround(s * 100)) + "%)";
   }
   DrawComparison(dc, item.rcItem, templ, matched_, templ_caption, matched_caption);
   SelectObject(dc, old_font);

@@ -72,10 +72,12 @@ std::optional<cv::Rect> FoundOutline(const cv::Mat& grab) {
   cv::minMaxLoc(cols, nullptr, &col_max);
   if (row_max < 8 || col_max < 8) return std::nullopt;
   std::vector<int> edge_rows, edge_cols;
+  // The tag's columns add to the left edge's: half the longest still
+  // takes the right edge and leaves the tag's other columns out.
   for (int y = 0; y < rows.rows; ++y)
-    if (rows.at<int>(y) >= 0.8 * row_max) edge_rows.push_back(y);
+    if (rows.at<int>(y) >= 0.5 * row_max) edge_rows.push_back(y);
   for (int x = 0; x < cols.cols; ++x)
-    if (cols.at<int>(x) >= 0.8 * col_max) edge_cols.push_back(x);
+    if (cols.at<int>(x) >= 0.5 * col_max) edge_cols.push_back(x);
   // Inside: past the first edge's last line, before the second's first.
   auto inner = [](const std::vector<int>& v) -> std::optional<std::pair<int, int>> {
     for (size_t i = 1; i < v.size(); ++i)

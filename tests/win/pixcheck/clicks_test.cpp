@@ -1,6 +1,7 @@
 // A real mouse click (SendInput) at the centre of every button of
 // Pixcheck.exe does that button's job, at the minimum and at the default
-// size: nothing lies over a button's middle.
+// size, and maximised, where every button shows its face before the mouse
+// passes over it: nothing lies over a button's middle.
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,23 @@ TEST(PixcheckClicks, EveryButtonDoesItsJobWhenClickedInItsMiddle) {
   WriteImage(dir.File("dialog.png"), scene.Screen);
   WriteImage(dir.File("ok.png"), scene.Button);
   const std::string templ = dir.File("ok.png"), image = dir.File("dialog.png");
-  for (const bool minimum : {true, false}) {
-    SCOPED_TRACE(minimum ? "minimum" : "default");
+  for (const char* size : {"minimum", "default", "maximised"}) {
+    SCOPED_TRACE(size);
     Viewer v = StartViewer(Quote(templ) + " " + Quote(image) + " 1 0");
     ASSERT_TRUE(v.window);
-    if (minimum) SetWindowPos(v.window, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOMOVE);
     ASSERT_TRUE(v.Settled(kPatience));
+    if (size == std::string("minimum")) {
+      SetWindowPos(v.window, nullptr, 0, 0, 100, 100, SWP_NOZORDER | SWP_NOMOVE);
+      SaveScreenshot(v.window, "pixcheck-minimum");
+    }
+    if (size == std::string("maximised")) {
+      SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+      ShowWindow(v.window, SW_MAXIMIZE);
+      ASSERT_TRUE(harness::WaitUntil([&] { return IsZoomed(v.window) != FALSE; }, kPatience));
+      for (int id : {ids::kTemplateBrowse, ids::kImageBrowse, ids::kCapture, ids::kSave, ids::kCopy}) {
+        EXPECT_TRUE(harness::WaitUntil([&] { return Painted(v.Control(id)); }, kPatience)) << id << " is blank";
+      }
+    }
 
     for (int id : {ids::kRad3, ids::kRad1, ids::kRad2}) {
       RealClick(v, id);

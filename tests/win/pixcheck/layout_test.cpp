@@ -104,29 +104,6 @@ void Pump(std::chrono::milliseconds at_least = 0ms) {
   } while (std::chrono::steady_clock::now() < end);
 }
 
-// The screen's pixels of a control: not one flat colour once it painted.
-bool Painted(HWND c) {
-  RECT r;
-  GetWindowRect(c, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  int dark = 0;
-  for (int y = 2; y < h - 2; ++y)
-    for (int x = 2; x < w - 2; ++x) {
-      const COLORREF p = GetPixel(mem, x, y);
-      if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 150) ++dark;  // text, greyed text, a picture
-    }
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return dark > 3;
-}
-
 class PixcheckLayout : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -200,8 +177,6 @@ TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   EXPECT_EQ(client.right, TfrmPixcheck::kMinClientWidth);
   EXPECT_EQ(client.bottom, TfrmPixcheck::kMinClientHeight);
   CheckLayout(form, "minimum");
-  Pump(300ms);
-  SaveScreenshot(window, "pixcheck-minimum");
 
   // Maximised: every button paints its face without the mouse passing over
   // it, the folder buttons included.

@@ -149,6 +149,30 @@ inline std::string ClipboardText() {
   return text;
 }
 
+// The screen's pixels of a control: some dark ones (text, greyed text, a
+// picture, a shadow) once it has painted itself.
+inline bool Painted(HWND c) {
+  RECT r;
+  GetWindowRect(c, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  int dark = 0;
+  for (int y = 2; y < h - 2; ++y)
+    for (int x = 2; x < w - 2; ++x) {
+      const COLORREF p = GetPixel(mem, x, y);
+      if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 150) ++dark;  // text, greyed text, a picture
+    }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return dark > 3;
+}
+
 // A screenshot of the window in build/windows/screenshots, for people to look at.
 inline void SaveScreenshot(HWND window, const std::string& name) {
   harness::SaveScreenshot(window, kDist + "../screenshots/", name, 400);
