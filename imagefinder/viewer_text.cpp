@@ -109,7 +109,7 @@ std::string RangeText(const SearchOutcome& o) {
     case LoadFailure::Template: return std::string(kCannotLoad) + "：" + kTemplateName + templ;
     case LoadFailure::Image: return std::string(kCannotLoad) + "：" + kImageName + image;
     case LoadFailure::Both:
-      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + templ + image;
+      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "：" + templ + "、" + image;
     case LoadFailure::None: break;
   }
   switch (o.Match.Status) {
@@ -326,7 +326,7 @@ std::string Method3Note(const SearchOutcome& o) {
 std::string LoadFailureText(LoadReason reason, const std::string& path) {
   if (reason == LoadReason::None) return {};
   if (path.empty()) return "画像を読み込めません：ファイル名が空です";
-  return Quoted(path) + " を" + (reason == LoadReason::SixteenBit ? "照合できません：" : "読み込めません：") +
+  return Quoted(path) + "を" + (reason == LoadReason::SixteenBit ? "照合できません：" : "読み込めません：") +
          ReasonWords(reason);
 }
 
