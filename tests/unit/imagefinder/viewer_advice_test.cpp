@@ -113,12 +113,15 @@ struct Scene {
   int copies;
   int alter;           // amplitude of the noise on the copies after the first
   bool fits_nowhere;   // the template is a pattern that is not in the screen
+  // A smooth screen, the template cut from it: neighbouring placements score
+  // alike, so the runner-ups crowd the edge of the best's neighbourhood.
+  bool smooth = false;
 };
 
 class RunnerUps : public ::testing::Test {
  protected:
   static constexpr int kW = 14, kH = 10;
-  // Places on a 12 by 8 grid of cells that never overlap.
+  // Places for the copies, far enough apart that none overlaps another.
   static cv::Point Spot(int i) { return {10 + (i % 4) * 38, 8 + (i / 4) * 30 + (i % 2) * 3}; }
 
   void Make(const Scene& s, uint64_t seed) {
@@ -136,6 +139,10 @@ class RunnerUps : public ::testing::Test {
       copy.copyTo(screen_(cv::Rect(Spot(i), cv::Size(kW, kH))));
     }
     templ_ = s.fits_nowhere ? Noise(kH, kW, CV_8UC3, 0, 256, seed + 99) : button;
+    if (s.smooth) {
+      cv::GaussianBlur(Noise(80, 170, CV_8UC3, 0, 256, seed), screen_, cv::Size(0, 0), 12);
+      templ_ = screen_(cv::Rect(Spot(5), cv::Size(kW, kH))).clone();
+    }
     WriteImage(dir_.File("screen.png"), screen_);
     WriteImage(dir_.File("button.png"), templ_);
   }
@@ -152,7 +159,7 @@ TEST_F(RunnerUps, RanksPositionsAndValuesAreThoseOfTheScoreMap) {
   const Scene scenes[] = {
       {"two exact", 2, 0, false},  {"two altered", 2, 25, false}, {"three exact", 3, 0, false},
       {"three altered", 3, 40, false}, {"five exact", 5, 0, false}, {"five altered", 5, 15, false},
-      {"one and noise", 1, 0, false}, {"fits nowhere", 0, 0, true},
+      {"one and noise", 1, 0, false}, {"fits nowhere", 0, 0, true},   {"smooth", 0, 0, false, true},
   };
   uint64_t seed = 100;
   for (const Scene& s : scenes) {
