@@ -56,6 +56,15 @@ std::vector<std::string> Lines(const std::string& text) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A placement as the texts write it: "(x, y)".
+std::string At(int x, int y) {
+  std::string text = "(";
+  text += std::to_string(x);
+  text += ", ";
+  text += std::to_string(y);
+  return text + ")";
+}
+
 // The reference ranking, written plainly: the score map of one
 // cv::matchTemplate call, and then, as often as wanted, the best cell in
 // reading order (strictly better replaces) among those whose template
@@ -203,7 +212,7 @@ TEST_F(RunnerUps, RanksPositionsAndValuesAreThoseOfTheScoreMap) {
       for (size_t i = 0; i < lines.size(); ++i) {
         const Placement& p = o.Placements[i];
         EXPECT_EQ(lines[i].rfind(std::to_string(i + 1) + " 位", 0), 0u) << lines[i];
-        EXPECT_TRUE(Contains(lines[i], "(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")")) << lines[i];
+        EXPECT_TRUE(Contains(lines[i], At(p.X, p.Y))) << lines[i];
         EXPECT_TRUE(Contains(lines[i], "スコア " + std::to_string(p.Score) + "　" + (p.Found ? "見つかる" : "見つからない")))
             << lines[i];
       }
@@ -232,7 +241,7 @@ TEST_F(RunnerUps, TheWarningAppearsExactlyWhenTheRuleSaysAndItsTIsolatesTheBest)
         EXPECT_EQ(warning.rfind("注意：マクロが別の場所を見つけるおそれがあります", 0), 0u);
         const AmbiguityVerdict a = Ambiguity(o);
         ASSERT_TRUE(a.Rival);
-        EXPECT_TRUE(Contains(warning, "(" + std::to_string(a.Rival->X) + ", " + std::to_string(a.Rival->Y) + ")"));
+        EXPECT_TRUE(Contains(warning, At(a.Rival->X, a.Rival->Y)));
         if (method == 3) {
           EXPECT_FALSE(a.OnlyBestFrom);
           EXPECT_TRUE(Contains(warning, "方式 3 にはしきい値がない"));
