@@ -34,12 +34,13 @@ std::string ReasonWords(LoadReason reason) {
   return {};
 }
 
-std::string Quoted(const std::string& path) { return path.empty() ? "（ファイル名が空）" : "「" + path + "」"; }
+std::string Quoted(const std::string& path) { return "「" + path + "」"; }
 
 // "「path」（why）" for a file that failed to load; empty for one that loaded
 // or for a capture, which has no file.
 std::string FileAndWhy(LoadReason reason, const std::string& path) {
   if (reason == LoadReason::None) return {};
+  if (path.empty()) return "（ファイル名が空です）";
   return Quoted(path) + "（" + ReasonWords(reason) + "）";
 }
 
@@ -51,10 +52,15 @@ std::string DepthWords(int depth) { return depth == CV_16U ? "16 ビットの画
 std::string RefusalText(const SearchOutcome& o) {
   const bool templ_bad = !Matchable(o.TemplateDepth);
   const bool image_bad = !Matchable(o.ImageDepth);
+  // The files by name, where there are files (a capture has none).
+  const std::string templ_file = o.Job.TemplatePath.empty() ? "" : "：" + Quoted(o.Job.TemplatePath);
+  const std::string image_file = o.Job.Capture || o.Job.ImagePath.empty() ? "" : "：" + Quoted(o.Job.ImagePath);
   if (templ_bad && image_bad)
-    return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "（" + DepthWords(o.ImageDepth) + "）";
-  if (templ_bad) return std::string(kCannotLoad) + "：" + kTemplateName + "（" + DepthWords(o.TemplateDepth) + "）";
-  if (image_bad) return std::string(kCannotLoad) + "：" + kImageName + "（" + DepthWords(o.ImageDepth) + "）";
+    return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "（" + DepthWords(o.ImageDepth) + "）" +
+           templ_file + image_file;
+  if (templ_bad)
+    return std::string(kCannotLoad) + "：" + kTemplateName + "（" + DepthWords(o.TemplateDepth) + "）" + templ_file;
+  if (image_bad) return std::string(kCannotLoad) + "：" + kImageName + "（" + DepthWords(o.ImageDepth) + "）" + image_file;
   if (o.TemplateChannels != o.ImageChannels)
     return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の一方がグレー、他方がカラーです";
   if (o.TemplateDepth != o.ImageDepth)
@@ -103,7 +109,7 @@ std::string RangeText(const SearchOutcome& o) {
     case LoadFailure::Template: return std::string(kCannotLoad) + "：" + kTemplateName + templ;
     case LoadFailure::Image: return std::string(kCannotLoad) + "：" + kImageName + image;
     case LoadFailure::Both:
-      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + templ + image;
+      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "：" + templ + "、" + image;
     case LoadFailure::None: break;
   }
   switch (o.Match.Status) {
@@ -319,7 +325,8 @@ std::string Method3Note(const SearchOutcome& o) {
 
 std::string LoadFailureText(LoadReason reason, const std::string& path) {
   if (reason == LoadReason::None) return {};
-  return Quoted(path) + " を" + (reason == LoadReason::SixteenBit ? "照合できません：" : "読み込めません：") +
+  if (path.empty()) return "画像を読み込めません：ファイル名が空です";
+  return Quoted(path) + "を" + (reason == LoadReason::SixteenBit ? "照合できません：" : "読み込めません：") +
          ReasonWords(reason);
 }
 
