@@ -722,22 +722,6 @@ void TfrmPixcheck::ShowFinished() {
   UpdateStatus();
 }
 
-namespace {
-
-// Why the images could not be loaded, each naming its file; empty when
-// both loaded.
-std::string LoadFailures(const viewer::SearchOutcome& o) {
-  std::string text;
-  if (o.TemplateReason != viewer::LoadReason::None) text = viewer::LoadFailureText(o.TemplateReason, o.Job.TemplatePath);
-  if (o.ImageReason != viewer::LoadReason::None) {
-    if (!text.empty()) text += "　";
-    text += viewer::LoadFailureText(o.ImageReason, o.Job.Capture ? "画面キャプチャ" : o.Job.ImagePath);
-  }
-  return text;
-}
-
-}  // namespace
-
 void TfrmPixcheck::ShowOutcome() {
   if (!shown_) {
     view_.Clear();
@@ -750,8 +734,8 @@ void TfrmPixcheck::ShowOutcome() {
     const viewer::SearchOutcome& o = *shown_;
     SetFieldText(kResult, o.ResultLine);
     SetFieldText(kValues, viewer::ValuesText(o));
-    const std::string failures = LoadFailures(o);
-    SetFieldText(kRange, failures.empty() ? viewer::RangeText(o) : failures);
+    // Or why an image failed to load, naming the file.
+    SetFieldText(kRange, viewer::RangeText(o));
     SetFieldText(kPlacements, viewer::PlacementsText(o));
     SetFieldText(kWarning, viewer::AmbiguityWarning(o));
     SetFieldText(kMethods, viewer::MethodTableText(o, viewer::MethodChoice(o.Job.MethodNo)));

@@ -191,10 +191,17 @@ TEST_F(PixcheckAdvice, EachFailedLoadSaysWhyAndNamesTheFile) {
     for (int field : {ids::kTemplatePath, ids::kImagePath}) {
       v.SetText(ids::kTemplatePath, field == ids::kTemplatePath ? F(c.file) : F("button.png"));
       v.SetText(ids::kImagePath, field == ids::kImagePath ? F(c.file) : F("screen.png"));
-      const std::string expected = imagefinder::viewer::LoadFailureText(c.reason, F(c.file));
-      EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kRange) == expected; }, kPatience))
-          << v.Text(ids::kRange) << " instead of " << expected;
-      EXPECT_NE(v.Text(ids::kRange).find(F(c.file)), std::string::npos);
+      // The reason's own words (as the core words it after the file's
+      // name), and the file.
+      const std::string text = imagefinder::viewer::LoadFailureText(c.reason, F(c.file));
+      const std::string why = text.substr(text.find("：") + std::string("：").size());
+      EXPECT_TRUE(harness::WaitUntil(
+          [&] {
+            const std::string range = v.Text(ids::kRange);
+            return range.find(why) != std::string::npos && range.find("「" + F(c.file) + "」") != std::string::npos;
+          },
+          kPatience))
+          << v.Text(ids::kRange) << " does not say " << why;
       // The result line is Pixseek's for a failed load.
       EXPECT_EQ(v.Text(ids::kResult), "-1,0,0,0,0,false");
     }
