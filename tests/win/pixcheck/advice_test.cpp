@@ -192,9 +192,10 @@ TEST_F(PixcheckAdvice, EachFailedLoadSaysWhyAndNamesTheFile) {
       v.SetText(ids::kTemplatePath, field == ids::kTemplatePath ? F(c.file) : F("button.png"));
       v.SetText(ids::kImagePath, field == ids::kImagePath ? F(c.file) : F("screen.png"));
       // The reason's own words (as the core words it after the file's
-      // name), and the file.
+      // name, up to any advice in brackets), and the file.
       const std::string text = imagefinder::viewer::LoadFailureText(c.reason, F(c.file));
-      const std::string why = text.substr(text.find("：") + std::string("：").size());
+      std::string why = text.substr(text.find("：") + std::string("：").size());
+      why = why.substr(0, why.find("（"));
       EXPECT_TRUE(harness::WaitUntil(
           [&] {
             const std::string range = v.Text(ids::kRange);
@@ -274,6 +275,39 @@ TEST_F(PixcheckAdvice, TheHeatMapHasALegend) {
   EXPECT_NE(legend.find("最小 "), std::string::npos) << legend;
   EXPECT_NE(legend.find("最大 "), std::string::npos) << legend;
   SaveScreenshot(v.window, "pixcheck-legend");
+  v.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A 4000×3000 screen: the search with its advice (three methods, the
+// runner-ups) runs on the worker thread; the window answers all along and
+// is never seen hung, also while the picture is taken over at the end.
+TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
+  cv::Mat screen = Noise(3000, 4000, CV_8UC3, 60, 200, 51);
+  const cv::Mat icon = Noise(48, 64, CV_8UC3, 0, 256, 52);
+  icon.copyTo(screen(cv::Rect(3100, 2200, 64, 48)));
+  WriteImage(F("huge-screen.bmp"), screen);
+  WriteImage(F("icon.png"), icon);
+  Viewer v = StartViewer(Args("icon.png", "huge-screen.bmp", 2));
+  ASSERT_TRUE(v.window);
+  int answered = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        DWORD_PTR ignored = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(v.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+        ++answered;
+        return v.Text(ids::kResult) == "20,3100,2200,64,48,true" && v.Text(ids::kStatus) != kSearching;
+      },
+      kPatience))
+      << v.Text(ids::kResult);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("search_seconds", std::to_string(seconds));
+  std::printf("4000x3000 search with advice: %.1f s, the window answered %d times meanwhile\n", seconds, answered);
+  EXPECT_FALSE(IsHungAppWindow(v.window));
   v.Close();
 }
 
