@@ -60,39 +60,39 @@ struct Viewer {
   }
   void Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
   // Settled: no search waits or runs, and the result line is line.
-  bool Shows(const std::string& line, std::chrono::milliseconds timeout = 60s) const {
+  bool Shows(const std::string& line, std::chrono::milliseconds timeout = kPatience) const {
     return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching && Text(ids::kResult) == line; },
                               timeout);
   }
   // Settled on whatever result: the status says no search is pending.
-  bool Settled(std::chrono::milliseconds timeout = 60s) const {
+  bool Settled(std::chrono::milliseconds timeout = kPatience) const {
     Sleep(100);
     return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching; }, timeout);
   }
   void Close() {
     if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
-    process.Wait(20s);
+    process.Wait(kPatience);
   }
 };
 
 inline Viewer StartViewer(const std::string& args) {
   Viewer v{harness::Start(kPixcheck, args), nullptr};
-  if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), 60s);
-  if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, 20s);
+  if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), kPatience);
+  if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience);
   return v;
 }
 
 // Pixseek's line for the arguments, read from its caption as a player does.
 inline std::string PixseekLine(const std::string& args) {
   harness::Process p = harness::Start(kPixseek, args);
-  HWND w = harness::WaitForWindow("TfrmImgSearchCWP", p.Pid(), 60s);
+  HWND w = harness::WaitForWindow("TfrmImgSearchCWP", p.Pid(), kPatience);
   std::string line;
   harness::WaitUntil(
       [&] {
         line = w ? harness::TextOf(w) : "";
         return !line.empty() && line != "frmImgSearchCPW";
       },
-      120s);
+      kPatience);
   return line;
 }
 

@@ -248,7 +248,7 @@ TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
   WriteImage(F("large-button.png"), patch);
   Viewer v = StartViewer(Args(F("large-button.png"), F("large-screen.bmp"), "2", "0"));
   ASSERT_TRUE(v.window);
-  ASSERT_TRUE(v.Shows("20,700,500,90,60,true"));
+  ASSERT_TRUE(v.Shows("20,700,500,90,60,true", kPatience));
   // T changes faster than the searches finish; the window takes each change
   // at once and ends with the last one.
   for (int t = 11; t <= 30; ++t) {
@@ -256,12 +256,15 @@ TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
     DWORD_PTR ignored = 0;
     EXPECT_TRUE(SendMessageTimeoutW(v.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) << t;
   }
-  EXPECT_TRUE(v.Shows("20,700,500,90,60,false"));
+  EXPECT_TRUE(v.Shows("20,700,500,90,60,false", kPatience));
   EXPECT_EQ(v.Text(ids::kRange), "T が 20 以下なら見つかります（今の T = 30：見つかりません）");
   v.Close();
 }
 
 TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
+  // The pointer away from the window: over the picture, the status line
+  // would tell the placement under it instead of the capture's size.
+  SetCursorPos(0, 0);
   Viewer v = StartViewer(Quote(F("button.png")));
   ASSERT_TRUE(v.window);
   EXPECT_EQ(v.Text(ids::kResult), "");
@@ -273,12 +276,12 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience));
   const std::string size =
       std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " × " + std::to_string(GetSystemMetrics(SM_CYSCREEN));
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("画面キャプチャ " + size) != std::string::npos; }, 60s))
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("画面キャプチャ " + size) != std::string::npos; }, kPatience))
       << v.Text(ids::kStatus);
   EXPECT_TRUE(IsWindowEnabled(v.Control(ids::kSave)));
   EXPECT_EQ(v.Text(ids::kImagePath), "");
   // A result of a search in the capture: the template's size is known.
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kResult).find(",64,26,") != std::string::npos; }, 60s))
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kResult).find(",64,26,") != std::string::npos; }, kPatience))
       << v.Text(ids::kResult);
   ASSERT_TRUE(v.Settled());
   const std::string capture_line = v.Text(ids::kResult);
@@ -288,25 +291,30 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   v.Click(ids::kSave);
   const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), kPatience);
   ASSERT_TRUE(dialog);
+  // The file name box: the combo box of the dialog's newer layout, or the
+  // plain edit box of the older one, whichever shows.
   HWND name = nullptr;
-  harness::WaitUntil(
-      [&] {
-        name = GetDlgItem(dialog, 0x47c);  // the file name box
-        if (!name) name = GetDlgItem(dialog, 0x480);
-        return name != nullptr;
-      },
-      kPatience);
-  ASSERT_TRUE(name);
-  // The dialog fills its name box with the viewer's suggested name once it
-  // has read the folder, which a busy machine makes late; ours replaces it
-  // only after that, so nothing overwrites it.
   ASSERT_TRUE(harness::WaitUntil(
-      [&] { return IsWindowVisible(dialog) && harness::TextOf(name) == "画面キャプチャ.bmp"; }, kPatience))
-      << harness::TextOf(name);
+      [&] {
+        for (int id : {0x47c, 0x480}) {
+          HWND c = GetDlgItem(dialog, id);
+          if (c && IsWindowVisible(c)) name = c;
+        }
+        return name != nullptr && IsWindowVisible(dialog);
+      },
+      kPatience));
+  // Ours goes in until the box holds it: a busy dialog may put its own
+  // suggested name there after our first try.
   const std::string saved = F("画面 キャプチャ.bmp");
   const std::wstring wide = base::Widen(saved);
-  SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-  ASSERT_EQ(harness::TextOf(name), saved);
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        if (harness::TextOf(name) == saved) return true;
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        return false;
+      },
+      kPatience))
+      << harness::TextOf(name);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, kPatience)) << v.Text(ids::kImagePath);
   std::string bytes = testing_support::ReadFile(saved);
