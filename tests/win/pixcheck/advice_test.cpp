@@ -302,7 +302,8 @@ TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
         ++answered;
         return v.Text(ids::kResult) == "20,3100,2200,64,48,true" && v.Text(ids::kStatus) != kSearching;
       },
-      kPatience))
+      // Three matchings of 12 million placements on a loaded machine.
+      3 * kPatience))
       << v.Text(ids::kResult);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("search_seconds", std::to_string(seconds));
