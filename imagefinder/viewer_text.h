@@ -84,13 +84,14 @@ std::string FolderOf(const std::string& path);
 // controls), with no line break at the end.
 
 // One line per placement, best first: rank, x, y, the map's value, the score
-// and whether it counts as found at the job's T. Empty without placements.
+// and whether it counts as found at the job's T, as in
+// "2 位　(48, 11)　値 0.006589　スコア 19　見つかる". Empty without placements.
 std::string PlacementsText(const SearchOutcome& o);
 
 // Empty, or the warning that the macro may find another place: a runner-up
 // would also count as found at the job's T, or its score comes within 5
-// points of the best's. It names the nearest runner-up and the T at which
-// only the best counts as found, or says that no T does.
+// points of the best's. It names the first such runner-up and the offsets T
+// at which only the best counts as found, or says that no T does.
 std::string AmbiguityWarning(const SearchOutcome& o);
 
 // The warning's rule on its own. Rival: the first runner-up, best first,
@@ -107,8 +108,9 @@ struct AmbiguityVerdict {
 };
 AmbiguityVerdict Ambiguity(const SearchOutcome& o);
 
-// Three lines, methods 1 to 3: the method, its result line and where it
-// placed the template; the selected choice (1 to 3) is marked.
+// Three lines, methods 1 to 3: "●" for the selected choice (1 to 3), "○"
+// for the others, the method's number and name, and last its result line
+// (which holds its placement), as in "○ 方式 2（正規化相互相関）　20,10,8,14,10,true".
 std::string MethodTableText(const SearchOutcome& o, int selected_choice);
 
 // Method 3 always reports found and its placement is not normalised: it can
@@ -122,7 +124,7 @@ std::string LoadFailureText(LoadReason reason, const std::string& path);
 struct Legend {
   double Min = 0, Max = 0;
   bool LowerIsBetter = false;
-  std::string Text;  // e.g. "低いほど一致　最小 0.000000 ～ 最大 0.812345"; empty without a map
+  std::string Text;  // e.g. "低いほど一致（最小 0.000000 ～ 最大 0.812345）"; empty without a map
 };
 Legend HeatLegend(const SearchOutcome& o);
 

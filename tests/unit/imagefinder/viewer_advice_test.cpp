@@ -535,6 +535,9 @@ TEST(LoadReasons, EachFileSaysWhyItDidNotLoad) {
       {file("garbage.png", good.substr(0, 8) + testing_support::PatternBytes(200)), LoadReason::Damaged},
       {file("cut.jpg", jpeg_bytes.substr(0, 20)), LoadReason::Damaged},
       {file("header.bmp", "BM" + testing_support::PatternBytes(30)), LoadReason::Damaged},
+      // Names in other scripts reach the file system and the texts whole.
+      {dir.File("見つからないボタン.png"), LoadReason::Missing},
+      {file("壊れたボタン.png", good.substr(0, 40)), LoadReason::Damaged},
       // 40000 × 30000 pixels: beyond the decoders' limit of 2^30.
       {file("huge.bmp", BmpHeader(40000, 30000)), LoadReason::TooLarge},
   };
