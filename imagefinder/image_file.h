@@ -28,6 +28,18 @@
 
 namespace imagefinder {
 
+// Why an image could not be loaded, or was loaded in a form that matching
+// refuses (SixteenBit).
+enum class LoadReason {
+  None,         // loaded
+  Missing,      // no file at the path (a folder is none)
+  Unreadable,   // a file that cannot be opened or read (locked, no access)
+  Unsupported,  // not a BMP, PNG or JPEG file
+  SixteenBit,   // loaded, but with 16-bit samples, which matching refuses
+  Damaged,      // a BMP, PNG or JPEG file that does not decode (empty included)
+  TooLarge,     // no memory for the file or its pixels, or more pixels than the decoders accept
+};
+
 // The image in the file at the UTF-8 path, in its stored layout (above).
 // An empty matrix when the file cannot be opened or read, or holds no image
 // that the decoders understand. Raises nothing.
@@ -37,5 +49,11 @@ cv::Mat LoadImageFile(const std::string& path);
 // LoadImageFile decodes once it has read the file. An empty matrix when the
 // bytes hold no image that the decoders understand. Raises nothing.
 cv::Mat DecodeImage(const unsigned char* bytes, size_t size);
+
+// The image that LoadImageFile loads from the path, the same in every case,
+// and in reason why it is empty, or SixteenBit when it holds 16-bit samples.
+// Reads the file a second time only after a failure, to tell why. Raises
+// nothing. (Apart from LoadImageFile, so that Pixseek does not carry it.)
+cv::Mat LoadImageFileWithReason(const std::string& path, LoadReason& reason);
 
 }  // namespace imagefinder

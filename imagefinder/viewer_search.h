@@ -3,17 +3,37 @@
 // loader, matched by the finder's own MatchImages, so the result line is the
 // one that Pixseek publishes for the same files and numbers; and, beside it,
 // what the viewer draws (the search image and, on request, the score map as
-// a heat map over it).
+// a heat map over it) and what it advises: the next best places on the same
+// score map, the verdict of every method, and why an image did not load.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <opencv2/core/mat.hpp>
 
+#include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
 
 namespace imagefinder::viewer {
+
+// Why an image could not be loaded (None when it was): image_file.h.
+using imagefinder::LoadReason;
+
+// One placement of the template on the score map.
+struct Placement {
+  int Rank = 0;        // 1 = the best placement, 2.. the runner-ups; 0 for one that is not listed
+  int X = 0, Y = 0;    // top-left corner in the search image
+  double Value = 0;    // the score map's value there
+  int32_t Score = -1;  // the score Pixseek's rules would give this value
+  bool Found = false;  // would count as found at the job's T
+};
+
+// The most runner-ups listed beside the best placement.
+constexpr int kMaxRunnerUps = 5;
 
 struct SearchJob {
   std::string TemplatePath;
@@ -24,6 +44,10 @@ struct SearchJob {
   int32_t MethodNo = 1;
   int32_t ThresholdOffset = 0;
   bool HeatMap = false;
+  // Whether to work out the advice too (runner-ups, the other methods'
+  // verdicts, the template's picture); without it the outcome holds what
+  // it held before the advice existed.
+  bool Advice = true;
   // The caller's number for the job, handed back with its outcome.
   uint64_t Id = 0;
 };
@@ -34,7 +58,12 @@ enum class LoadFailure { None, Template, Image, Both };
 struct SearchOutcome {
   SearchJob Job;
   LoadFailure Failure = LoadFailure::None;
-  MatchResult Match;  // Status Refused when an image failed to load
+  MatchResult Match;  // Status Refused when an image failed to load; its
+                      // ScoreMap is kept for PlacementAt
+  // Why each image failed to load, or could be loaded but not matched
+  // (SixteenBit); None for a capture held in memory.
+  LoadReason TemplateReason = LoadReason::None;
+  LoadReason ImageReason = LoadReason::None;
   // The result line exactly as Pixseek publishes it.
   std::string ResultLine;
   // Depth (CV_8U, CV_16U …) and channel counts of the loaded images, for
@@ -48,12 +77,47 @@ struct SearchOutcome {
   // for it and a score map exists. Empty when the search image is not
   // loaded.
   cv::Mat Picture;
+
+  // The advice (empty unless the job asks for it):
+  // the best placement and up to kMaxRunnerUps distinct runner-ups, best
+  // first. A runner-up lies outside the template-sized neighbourhood of
+  // every better one: its template rectangle overlaps none of theirs.
+  std::vector<Placement> Placements;
+  // For methods 1, 2 and 3 (index 0, 1, 2): the result line that Pixseek
+  // would publish for the same images and T, and where it placed the
+  // template (the outputs of ImgSearch).
+  std::array<std::string, 3> MethodLines;
+  std::array<MatchOutputs, 3> MethodPlacements;
+  std::array<int32_t, 3> MethodScores{-1, -1, -1};
+  // The template as 8-bit BGRA for drawing; empty when it is not loaded.
+  cv::Mat TemplatePicture;
 };
 
 // Runs the job. Raises nothing: an image that cannot be loaded, decoded or
 // even allocated is reported in Failure, and a picture that cannot be made
 // is left empty.
 SearchOutcome RunSearch(const SearchJob& job);
+
+// The score map's value at the placement with its top-left corner at (x, y)
+// and the verdict that Pixseek's rules would give it were it the best
+// placement: the value stands in for the map's extreme of the method (its
+// minimum for squared difference, its maximum otherwise) in JudgeMatch. Rank
+// is that of a listed placement at (x, y), else 0. Nothing outside the map or
+// without one.
+std::optional<Placement> PlacementAt(const SearchOutcome& o, int x, int y);
+
+// The best placement and up to max_runner_ups distinct runner-ups on the
+// score map of a match (as above), best first, with their verdicts at the
+// match's T. Ties go to the first in reading order, as for the best
+// placement; cells that are not numbers are never listed. Empty without a
+// verdict.
+std::vector<Placement> RankPlacements(const MatchResult& match, MatchMethod method, int32_t ThresholdOffset,
+                                      int max_runner_ups = kMaxRunnerUps);
+
+// The verdict of Pixseek's rules for one value of the score map at (x, y),
+// standing in for the extreme that the method reads (see PlacementAt).
+Verdict JudgePlacement(const MatchResult& match, MatchMethod method, double value, int x, int y,
+                       int32_t ThresholdOffset);
 
 // The score map as colours over the search image (BGRA, the image's size):
 // every placement's score drawn at the centre of the template placed there,

@@ -20,6 +20,30 @@ std::string Number(double v) {
   return buf;
 }
 
+// Why a file did not load, in a few words.
+std::string ReasonWords(LoadReason reason) {
+  switch (reason) {
+    case LoadReason::None: break;
+    case LoadReason::Missing: return "ファイルがありません";
+    case LoadReason::Unreadable: return "ファイルを開けません（使用中か、読む権限がありません）";
+    case LoadReason::Unsupported: return "BMP・PNG・JPEG のどれでもありません";
+    case LoadReason::SixteenBit: return "16 ビットの画像は照合できません（8 ビットで保存してください）";
+    case LoadReason::Damaged: return "ファイルが壊れています";
+    case LoadReason::TooLarge: return "大きすぎて読み込めません";
+  }
+  return {};
+}
+
+std::string Quoted(const std::string& path) { return "「" + path + "」"; }
+
+// "「path」（why）" for a file that failed to load; empty for one that loaded
+// or for a capture, which has no file.
+std::string FileAndWhy(LoadReason reason, const std::string& path) {
+  if (reason == LoadReason::None) return {};
+  if (path.empty()) return "（ファイル名が空です）";
+  return Quoted(path) + "（" + ReasonWords(reason) + "）";
+}
+
 bool Matchable(int depth) { return depth == CV_8U || depth == CV_32F; }
 
 std::string DepthWords(int depth) { return depth == CV_16U ? "16 ビットの画像は照合できません" : "この形式の画像は照合できません"; }
@@ -28,10 +52,15 @@ std::string DepthWords(int depth) { return depth == CV_16U ? "16 ビットの画
 std::string RefusalText(const SearchOutcome& o) {
   const bool templ_bad = !Matchable(o.TemplateDepth);
   const bool image_bad = !Matchable(o.ImageDepth);
+  // The files by name, where there are files (a capture has none).
+  const std::string templ_file = o.Job.TemplatePath.empty() ? "" : "：" + Quoted(o.Job.TemplatePath);
+  const std::string image_file = o.Job.Capture || o.Job.ImagePath.empty() ? "" : "：" + Quoted(o.Job.ImagePath);
   if (templ_bad && image_bad)
-    return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "（" + DepthWords(o.ImageDepth) + "）";
-  if (templ_bad) return std::string(kCannotLoad) + "：" + kTemplateName + "（" + DepthWords(o.TemplateDepth) + "）";
-  if (image_bad) return std::string(kCannotLoad) + "：" + kImageName + "（" + DepthWords(o.ImageDepth) + "）";
+    return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "（" + DepthWords(o.ImageDepth) + "）" +
+           templ_file + image_file;
+  if (templ_bad)
+    return std::string(kCannotLoad) + "：" + kTemplateName + "（" + DepthWords(o.TemplateDepth) + "）" + templ_file;
+  if (image_bad) return std::string(kCannotLoad) + "：" + kImageName + "（" + DepthWords(o.ImageDepth) + "）" + image_file;
   if (o.TemplateChannels != o.ImageChannels)
     return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の一方がグレー、他方がカラーです";
   if (o.TemplateDepth != o.ImageDepth)
@@ -74,10 +103,13 @@ std::string ValuesText(const SearchOutcome& o) {
 }
 
 std::string RangeText(const SearchOutcome& o) {
+  const std::string templ = FileAndWhy(o.TemplateReason, o.Job.TemplatePath);
+  const std::string image = FileAndWhy(o.ImageReason, o.Job.ImagePath);
   switch (o.Failure) {
-    case LoadFailure::Template: return std::string(kCannotLoad) + "：" + kTemplateName;
-    case LoadFailure::Image: return std::string(kCannotLoad) + "：" + kImageName;
-    case LoadFailure::Both: return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName;
+    case LoadFailure::Template: return std::string(kCannotLoad) + "：" + kTemplateName + templ;
+    case LoadFailure::Image: return std::string(kCannotLoad) + "：" + kImageName + image;
+    case LoadFailure::Both:
+      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "：" + templ + "、" + image;
     case LoadFailure::None: break;
   }
   switch (o.Match.Status) {
@@ -176,6 +208,146 @@ std::string FolderOf(const std::string& path) {
   const size_t end = path.find_last_of("\\/:");
   if (end == std::string::npos) return {};
   return path.substr(0, path[end] == ':' ? end + 1 : end);
+}
+
+
+namespace {
+
+std::string PlacementLine(const Placement& p) {
+  return std::to_string(p.Rank) + " 位　(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")　値 " +
+         Number(p.Value) + "　スコア " + std::to_string(p.Score) + "　" + (p.Found ? "見つかる" : "見つからない");
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+// Whether the rules scored the placement by its value (rules 4 to 6); the
+// first three reject it whatever T is.
+bool Scored(const Verdict& v) { return v.Rule >= 4; }
+
+}  // namespace
+
+std::string PlacementsText(const SearchOutcome& o) {
+  std::vector<std::string> lines;
+  for (const Placement& p : o.Placements) lines.push_back(PlacementLine(p));
+  return JoinLines(lines);
+}
+
+AmbiguityVerdict Ambiguity(const SearchOutcome& o) {
+  AmbiguityVerdict a;
+  if (o.Placements.size() < 2 || o.Match.Status != MatchStatus::Matched) return a;
+  const MatchMethod method = MethodFromNumber(o.Job.MethodNo);
+  auto verdict = [&](const Placement& p) {
+    return JudgePlacement(o.Match, method, p.Value, p.X, p.Y, o.Job.ThresholdOffset);
+  };
+  const Placement& best = o.Placements[0];
+  if (!Scored(verdict(best))) return a;
+  // Runner-ups that rules 1 to 3 reject are never found and never compete.
+  std::optional<int32_t> highest;
+  for (size_t i = 1; i < o.Placements.size(); ++i) {
+    const Placement& p = o.Placements[i];
+    if (!Scored(verdict(p))) continue;
+    if (!highest || p.Score > *highest) highest = p.Score;
+    const bool close = int64_t{best.Score} - p.Score <= 5;
+    if (!a.Rival && (p.Found || close)) a.Rival = p;
+  }
+  if (!a.Rival) return a;
+  // Rules 4 and 5 find a placement exactly when its score is at least T, so
+  // only the best is found for T above every runner-up's score and up to
+  // the best's. Method 3 has no threshold.
+  if (method != MatchMethod::CCoeff && highest && *highest < best.Score) {
+    a.OnlyBestFrom = *highest + 1;
+    a.OnlyBestTo = best.Score;
+  }
+  return a;
+}
+
+std::string AmbiguityWarning(const SearchOutcome& o) {
+  const AmbiguityVerdict a = Ambiguity(o);
+  if (!a.Rival) return {};
+  const Placement& best = o.Placements[0];
+  const Placement& r = *a.Rival;
+  std::string first = "注意：マクロが別の場所を見つけるおそれがあります。" + std::to_string(r.Rank) + " 位 (" +
+                      std::to_string(r.X) + ", " + std::to_string(r.Y) + ") ";
+  if (r.Found) {
+    first += "も今の T = " + std::to_string(o.Job.ThresholdOffset) + " で見つかります";
+  } else {
+    first += "のスコア " + std::to_string(r.Score) + " は最良の " + std::to_string(best.Score) + " と " +
+             std::to_string(int64_t{best.Score} - r.Score) + " 点しか違いません";
+  }
+  std::string second;
+  if (MethodFromNumber(o.Job.MethodNo) == MatchMethod::CCoeff) {
+    second = "方式 3 にはしきい値がないため、T では最良の位置だけに絞れません。方式 1 か 2 を使ってください";
+  } else if (a.OnlyBestFrom) {
+    const std::string from = std::to_string(*a.OnlyBestFrom), to = std::to_string(a.OnlyBestTo);
+    second = (from == to ? "T = " + from : "T を " + from + "～" + to) + " にすると最良の位置だけが見つかります";
+  } else {
+    second = "最良の位置だけが見つかる T はありません（同じスコアの候補があります）。テンプレートを見分けのつく部分に変えてください";
+  }
+  return first + "\r\n" + second;
+}
+
+std::string MethodTableText(const SearchOutcome& o, int selected_choice) {
+  std::vector<std::string> lines;
+  for (int choice = 1; choice <= 3; ++choice) {
+    lines.push_back(std::string(choice == selected_choice ? "●" : "○") + " 方式 " + std::to_string(choice) + "（" +
+                    MethodName(choice) + "）　" + o.MethodLines[choice - 1]);
+  }
+  return JoinLines(lines);
+}
+
+std::string Method3Note(const SearchOutcome& o) {
+  std::string note = "方式 3 は T に関係なく常に「見つかった」と答え、値が正規化されていないため、"
+                     "方式 1・2 と違う場所を指すことがあります。";
+  const MatchOutputs& third = o.MethodPlacements[2];
+  auto at = [](const MatchOutputs& m) { return "(" + std::to_string(m.MatchX) + ", " + std::to_string(m.MatchY) + ")"; };
+  // A method placed the template when it reached a verdict: its result line
+  // then carries the template's size.
+  auto placed = [&](int i) { return o.MethodPlacements[i].TemplateWidth > 0; };
+  if (!placed(2) || (!placed(0) && !placed(1))) return note;
+  std::vector<std::string> differ;
+  for (int i : {0, 1}) {
+    if (!placed(i)) continue;
+    const MatchOutputs& m = o.MethodPlacements[i];
+    if (m.MatchX != third.MatchX || m.MatchY != third.MatchY) differ.push_back("方式 " + std::to_string(i + 1) + " は " + at(m));
+  }
+  if (differ.empty()) return note + "ここでは同じ場所 " + at(third) + " です。";
+  std::string list;
+  for (const std::string& d : differ) list += (list.empty() ? "" : "、") + d;
+  return note + "ここでは違います：方式 3 は " + at(third) + "、" + list + "。";
+}
+
+std::string LoadFailureText(LoadReason reason, const std::string& path) {
+  if (reason == LoadReason::None) return {};
+  if (path.empty()) return "画像を読み込めません：ファイル名が空です";
+  return Quoted(path) + "を" + (reason == LoadReason::SixteenBit ? "照合できません：" : "読み込めません：") +
+         ReasonWords(reason);
+}
+
+Legend HeatLegend(const SearchOutcome& o) {
+  Legend l;
+  l.LowerIsBetter = MethodFromNumber(o.Job.MethodNo) == MatchMethod::SqDiffNormed;
+  if (o.Match.Status != MatchStatus::Matched) return l;
+  l.Min = o.Match.MinValue;
+  l.Max = o.Match.MaxValue;
+  l.Text = std::string(l.LowerIsBetter ? "低いほど一致" : "高いほど一致") + "（最小 " + Number(l.Min) + " ～ 最大 " +
+           Number(l.Max) + "）";
+  return l;
+}
+
+std::string HoverText(const SearchOutcome& o, int x, int y) {
+  const std::optional<Placement> p = PlacementAt(o, x, y);
+  if (!p) return {};
+  std::string text = "(" + std::to_string(p->X) + ", " + std::to_string(p->Y) + ")　値 " + Number(p->Value) +
+                     "　スコア " + std::to_string(p->Score) + "　" + (p->Found ? "見つかる" : "見つからない");
+  if (p->Rank > 0) text += "（" + std::to_string(p->Rank) + " 位）";
+  return text;
 }
 
 }  // namespace imagefinder::viewer

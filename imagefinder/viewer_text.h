@@ -80,4 +80,57 @@ std::map<std::string, std::string> SettingsValues(const ViewerSettings& settings
 // drive's colon is kept); empty when it names no folder.
 std::string FolderOf(const std::string& path);
 
+// The advice, in Japanese; several lines are joined by "\r\n" (edit
+// controls), with no line break at the end.
+
+// One line per placement, best first: rank, x, y, the map's value, the score
+// and whether it counts as found at the job's T, as in
+// "2 位　(48, 11)　値 0.006589　スコア 19　見つかる". Empty without placements.
+std::string PlacementsText(const SearchOutcome& o);
+
+// Empty, or the warning that the macro may find another place: a runner-up
+// would also count as found at the job's T, or its score comes within 5
+// points of the best's. It names the first such runner-up and the offsets T
+// at which only the best counts as found, or says that no T does.
+std::string AmbiguityWarning(const SearchOutcome& o);
+
+// The warning's rule on its own. Rival: the first runner-up, best first,
+// that counts as found at the job's T or whose score is at most 5 below the
+// best's; none when the best is rejected by rules 1 to 3 (nothing is ever
+// found then) or without runner-ups. Runner-ups that rules 1 to 3 reject
+// never rival. OnlyBestFrom to OnlyBestTo: the offsets T at which the best
+// counts as found and no runner-up does, when there are any (methods 1 and
+// 2 only; method 3 has no threshold).
+struct AmbiguityVerdict {
+  std::optional<Placement> Rival;
+  std::optional<int32_t> OnlyBestFrom;
+  int32_t OnlyBestTo = 0;
+};
+AmbiguityVerdict Ambiguity(const SearchOutcome& o);
+
+// Three lines, methods 1 to 3: "●" for the selected choice (1 to 3), "○"
+// for the others, the method's number and name, and last its result line
+// (which holds its placement), as in "○ 方式 2（正規化相互相関）　20,10,8,14,10,true".
+std::string MethodTableText(const SearchOutcome& o, int selected_choice);
+
+// Method 3 always reports found and its placement is not normalised: it can
+// differ from that of methods 1 and 2; and whether it does here.
+std::string Method3Note(const SearchOutcome& o);
+
+// Why the file at the path could not be loaded, naming it; empty for None.
+std::string LoadFailureText(LoadReason reason, const std::string& path);
+
+// The heat map's legend: the map's extremes and which end is the better fit.
+struct Legend {
+  double Min = 0, Max = 0;
+  bool LowerIsBetter = false;
+  std::string Text;  // e.g. "低いほど一致（最小 0.000000 ～ 最大 0.812345）"; empty without a map
+};
+Legend HeatLegend(const SearchOutcome& o);
+
+// The status line for the placement under the mouse pointer (top-left
+// corner at (x, y), in image pixels): its value, score and verdict; empty
+// outside the score map.
+std::string HoverText(const SearchOutcome& o, int x, int y);
+
 }  // namespace imagefinder::viewer

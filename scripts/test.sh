@@ -78,7 +78,7 @@ ls build/windows/screenshots/*.png 2>/dev/null | sed 's/^/screenshot: /'
 echo "==> benchmarks"
 for b in $(find build/native/tests/bench -name "*_bench" -type f -perm -u+x | sort); do
   [ -x "$b" ] || continue
-  if "$b" --benchmark_min_time=0.2 2>&1 | tee "$results/$(basename "$b").txt" | grep -E '^BM_|ratio|^parallel/one-pass|^stream/whole'; then
+  if "$b" --benchmark_min_time=0.2 2>&1 | tee "$results/$(basename "$b").txt" | grep -E '^BM_|ratio|^parallel/one-pass|^banded-one-thread/|^all-threads/|^stream/whole'; then
     passed=$((passed + 1))
   else
     echo "!! $b failed"

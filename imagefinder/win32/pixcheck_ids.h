@@ -30,7 +30,22 @@ enum ControlId : int {
   kResult = 119,  // read-only edit: exactly the result line
   kValues = 120,  // MinValue, MaxValue, the score, found or not
   kRange = 121,   // the range of T in words, or why there is no verdict
-  kStatus = 122,  // searching, the capture's countdown, an unsaved capture
+  kStatus = 122,  // searching, the capture's countdown, an unsaved capture,
+                  // the score under the mouse pointer
+  kZoomIn = 123,
+  kZoomOut = 124,
+  kZoomFit = 125,
+  kZoom = 126,             // the scale of the search image in words
+  kLegend = 127,           // owner-drawn: the heat map's colour scale; its
+                           // text says the same in words
+  kMatchLabel = 128,
+  kMatchView = 129,        // owner-drawn: the template beside its match
+  kPlacementsLabel = 130,
+  kWarning = 131,          // the macro may find another place, or nothing
+  kPlacements = 132,       // read-only multi-line edit: one line a placement
+  kMethodsLabel = 133,
+  kMethods = 134,          // read-only multi-line edit: the three methods
+  kMethod3Note = 135,      // what method 3's verdict does not say
 };
 
 }  // namespace imagefinder::win32::pixcheck

@@ -6,17 +6,20 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <limits>
 #include <stdexcept>
 #include <utility>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/win32/pixcheck_ids.h"
+#include "imagefinder/win32/pixcheck_panels.h"
 #include "imagefinder/win32/pixcheck_resource.h"
 #include "imagefinder/win32/pixcheck_services.h"
 
@@ -35,14 +38,12 @@ constexpr int kCountdownSeconds = 3;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kFoundColour = RGB(0, 200, 0);
 constexpr COLORREF kMissedColour = RGB(230, 0, 0);
-
-// Layout, in pixels of the client area.
-constexpr int kMargin = 8;
-constexpr int kLabelWidth = 120;
-constexpr int kFieldLeft = kMargin + kLabelWidth + 2;
-constexpr int kButtonColumnWidth = 138;
-constexpr int kBrowseSize = 23;
-constexpr int kHeaderHeight = 172;
+// The runner-ups: apart from both verdict colours and from the heat map's
+// hot end.
+constexpr COLORREF kRunnerColour = RGB(255, 0, 255);
+constexpr COLORREF kWarningColour = RGB(200, 0, 0);
+// One notch of the wheel, one press of + or −.
+constexpr double kZoomStep = 1.25;
 
 HFONT MakeFont(int height, int weight) {
   return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
@@ -64,6 +65,39 @@ std::wstring Filter(std::initializer_list<const char*> parts) {
 
 void ShowError(HWND owner, const std::string& text) {
   MessageBoxW(owner, base::Widen(text).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR);
+}
+
+// The search image's pixels under a placement; empty outside it.
+cv::Mat Crop(const cv::Mat& picture, int x, int y, int w, int h) {
+  const cv::Rect r = cv::Rect(x, y, w, h) & cv::Rect(0, 0, picture.cols, picture.rows);
+  if (picture.empty() || r.width != w || r.height != h || w <= 0 || h <= 0) return {};
+  return picture(r).clone();
+}
+
+// The worker's part: the search, then what the window draws, so that the
+// window thread only copies pixels. The comparison takes the search image's
+// own pixels, never the heat map's colours over them.
+TfrmPixcheck::Finished Prepare(const viewer::SearchJob& job) {
+  TfrmPixcheck::Finished f;
+  viewer::SearchJob plain = job;
+  plain.HeatMap = false;
+  f.Outcome = viewer::RunSearch(plain);
+  f.Outcome.Job = job;
+  const viewer::SearchOutcome& o = f.Outcome;
+  f.Shown = o.Picture;
+  try {
+    const MatchOutputs& out = o.Match.Outputs;
+    if (o.Match.Status == MatchStatus::Matched) {
+      f.Matched = Crop(o.Picture, out.MatchX, out.MatchY, out.TemplateWidth, out.TemplateHeight);
+      if (job.HeatMap && !o.Match.ScoreMap.empty())
+        f.Shown = viewer::HeatMapPicture(o.Picture, o.Match.ScoreMap, MethodFromNumber(job.MethodNo),
+                                         out.TemplateWidth, out.TemplateHeight);
+    }
+  } catch (const std::exception&) {
+    // No memory for the heat map: the plain picture stands.
+    f.Shown = o.Picture;
+  }
+  return f;
 }
 
 }  // namespace
@@ -98,8 +132,8 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   if (!handle_) throw std::runtime_error("the window cannot be made");
   DragAcceptFiles(handle_, TRUE);
   CreateControls();
-  worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, viewer::SearchOutcome>>(
-      [](const viewer::SearchJob& job) { return viewer::RunSearch(job); },
+  worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, Finished>>(
+      [](const viewer::SearchJob& job) { return Prepare(job); },
       [window = handle_] { PostMessageW(window, kSearchDone, 0, 0); });
 
   LoadSettings();
@@ -153,12 +187,13 @@ void TfrmPixcheck::CreateControls() {
   }
   AddControl(L"STATIC", "T(&T)：", SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
   HWND t = AddControl(WC_EDITW, "0", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, kThreshold, WS_EX_CLIENTEDGE);
-  HWND spin = AddControl(UPDOWN_CLASSW, "", UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_HOTTRACK, kThresholdSpin);
+  // The arrows stand beside the field, not over its border: the layout
+  // places them.
+  HWND spin = AddControl(UPDOWN_CLASSW, "", UDS_ARROWKEYS | UDS_HOTTRACK, kThresholdSpin);
   SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(t), 0);
   // The control's own position is not used: every step is taken from the
   // text, so a range as wide as T's keeps it from ever stopping at an end.
   SendMessageW(spin, UDM_SETRANGE32, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max());
-  AddControl(WC_BUTTONW, "スコアマップを表示(&M)", WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
   AddControl(WC_BUTTONW, "コマンドをコピー(&C)", WS_TABSTOP | BS_PUSHBUTTON, kCopy);
 
   AddControl(L"STATIC", "結果(&R)：", SS_LEFTNOWORDWRAP, kResultLabel);
@@ -167,6 +202,28 @@ void TfrmPixcheck::CreateControls() {
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kValues);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kRange);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kStatus);
+
+  // Over the search image: its zoom and the heat map; under it the legend.
+  AddControl(WC_BUTTONW, "＋", WS_TABSTOP | BS_PUSHBUTTON, kZoomIn);
+  AddControl(WC_BUTTONW, "－", WS_TABSTOP | BS_PUSHBUTTON, kZoomOut);
+  AddControl(WC_BUTTONW, "全体(&F)", WS_TABSTOP | BS_PUSHBUTTON, kZoomFit);
+  AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kZoom);
+  AddControl(WC_BUTTONW, "スコアマップを表示(&M)", WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
+  AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kLegend);
+
+  // Beside it: the template and its match, the placements, the methods.
+  AddControl(L"STATIC", "テンプレートと一致した部分：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMatchLabel);
+  AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kMatchView);
+  AddControl(L"STATIC", "候補（よく一致する順）(&P)：", SS_LEFTNOWORDWRAP, kPlacementsLabel);
+  AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kWarning);
+  // Lines are not wrapped, so that a reader gets one line a placement; the
+  // column is wide enough for them.
+  const DWORD list = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+  AddControl(WC_EDITW, "", list | WS_VSCROLL, kPlacements, WS_EX_CLIENTEDGE);
+  AddControl(L"STATIC", "3 つの方式の結果(&O)：", SS_LEFTNOWORDWRAP, kMethodsLabel);
+  AddControl(WC_EDITW, "", list, kMethods, WS_EX_CLIENTEDGE);
+  AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kMethod3Note);
+  ShowWindow(Control(kLegend), SW_HIDE);
 
   tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, instance_, nullptr));
@@ -180,52 +237,6 @@ void TfrmPixcheck::CreateControls() {
     ti.lpszText = tip.data();
     SendMessageW(tooltip_.Get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
-}
-
-int TfrmPixcheck::HeaderHeight() const { return kHeaderHeight; }
-
-void TfrmPixcheck::Layout() {
-  RECT client;
-  GetClientRect(handle_, &client);
-  const int width = std::max<int>(client.right, kMinClientWidth);
-  const int column = width - kMargin - kButtonColumnWidth;
-  const int browse_left = column - 8 - kBrowseSize;
-  const int field_width = browse_left - 2 - kFieldLeft;
-  auto place = [&](int id, int x, int y, int w, int h) {
-    SetWindowPos(Control(id), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  place(kTemplateLabel, kMargin, 14, kLabelWidth, 14);
-  place(kTemplatePath, kFieldLeft, 10, field_width, 21);
-  place(kTemplateBrowse, browse_left, 9, kBrowseSize, kBrowseSize);
-  place(kCapture, column, 9, kButtonColumnWidth, 24);
-  place(kImageLabel, kMargin, 44, kLabelWidth, 14);
-  place(kImagePath, kFieldLeft, 40, field_width, 21);
-  place(kImageBrowse, browse_left, 39, kBrowseSize, kBrowseSize);
-  place(kSave, column, 39, kButtonColumnWidth, 24);
-
-  place(kMethodLabel, kMargin, 76, 40, 14);
-  place(kRad1, 52, 74, 128, 18);
-  place(kRad2, 184, 74, 142, 18);
-  place(kRad3, 330, 74, 106, 18);
-  place(kThresholdLabel, 446, 76, 40, 14);
-  place(kThreshold, 488, 72, 72, 21);
-  SendMessageW(Control(kThresholdSpin), UDM_SETBUDDY, reinterpret_cast<WPARAM>(Control(kThreshold)), 0);
-  place(kHeatMap, 578, 74, 180, 18);
-  place(kCopy, column, 70, kButtonColumnWidth, 24);
-
-  place(kResultLabel, kMargin, 110, 44, 14);
-  place(kResult, 56, 105, 230, 24);
-  place(kValues, 300, 110, width - 300 - kMargin, 14);
-  place(kRange, kMargin, 136, width - 2 * kMargin, 14);
-  place(kStatus, kMargin, 154, width - 2 * kMargin, 14);
-  InvalidateRect(handle_, nullptr, TRUE);
-}
-
-RECT TfrmPixcheck::ImageArea() const {
-  RECT client;
-  GetClientRect(handle_, &client);
-  return RECT{kMargin, HeaderHeight() + kMargin, std::max<LONG>(client.right - kMargin, kMargin + 1),
-              std::max<LONG>(client.bottom - kMargin, HeaderHeight() + kMargin + 1)};
 }
 
 std::string TfrmPixcheck::FieldText(int id) const {
@@ -268,54 +279,69 @@ void TfrmPixcheck::Paint() {
   HDC mem = CreateCompatibleDC(dc);
   const ::win32::UniqueGdiObject bitmap(CreateCompatibleBitmap(dc, w, h));
   HGDIOBJ old = SelectObject(mem, bitmap.Get());
+  HGDIOBJ old_font = SelectObject(mem, font_.Get());
   RECT local{0, 0, w, h};
   FillRect(mem, &local, GetSysColorBrush(COLOR_APPWORKSPACE));
-  DrawPicture(mem, local);
+  view_.Draw(mem, Outlines());
   BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
   RECT edge = area;
   InflateRect(&edge, 2, 2);
   DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
+  SelectObject(mem, old_font);
   SelectObject(mem, old);
   DeleteDC(mem);
   EndPaint(handle_, &ps);
 }
 
-void TfrmPixcheck::DrawPicture(HDC dc, const RECT& area) {
-  if (!shown_ || shown_->Picture.empty()) return;
-  const cv::Mat& p = shown_->Picture;
-  const int aw = area.right - area.left, ah = area.bottom - area.top;
-  // Scaled to fit, up or down, keeping the proportions.
-  const double scale = std::min(static_cast<double>(aw) / p.cols, static_cast<double>(ah) / p.rows);
-  const int dw = std::max(1, static_cast<int>(p.cols * scale));
-  const int dh = std::max(1, static_cast<int>(p.rows * scale));
-  const int dx = area.left + (aw - dw) / 2, dy = area.top + (ah - dh) / 2;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = p.cols;
-  bi.bmiHeader.biHeight = -p.rows;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  // Enlarged, each pixel stays a sharp square; reduced, pixels are averaged.
-  SetStretchBltMode(dc, scale < 1.0 ? HALFTONE : COLORONCOLOR);
-  SetBrushOrgEx(dc, 0, 0, nullptr);
-  StretchDIBits(dc, dx, dy, dw, dh, 0, 0, p.cols, p.rows, p.data, &bi, DIB_RGB_COLORS, SRCCOPY);
-
+std::vector<Outline> TfrmPixcheck::Outlines() const {
+  std::vector<Outline> outlines;
+  if (!shown_ || shown_->Match.Status != MatchStatus::Matched) return outlines;
   const MatchOutputs& out = shown_->Match.Outputs;
-  if (shown_->Match.Status != MatchStatus::Matched || out.TemplateWidth <= 0) return;
-  const bool found = out.Found;
-  const ::win32::UniqueGdiObject pen(CreatePen(PS_SOLID, 3, found ? kFoundColour : kMissedColour));
-  HGDIOBJ old_pen = SelectObject(dc, pen.Get());
-  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-  const int left = dx + static_cast<int>(out.MatchX * scale);
-  const int top = dy + static_cast<int>(out.MatchY * scale);
-  const int right = dx + static_cast<int>((out.MatchX + out.TemplateWidth) * scale);
-  const int bottom = dy + static_cast<int>((out.MatchY + out.TemplateHeight) * scale);
-  // Just outside the placement, so the pixels inside stay visible, and at
-  // least a few pixels across, so a small template does too.
-  Rectangle(dc, left - 2, top - 2, std::max(right, left + 4) + 3, std::max(bottom, top + 4) + 3);
-  SelectObject(dc, old_brush);
-  SelectObject(dc, old_pen);
+  if (out.TemplateWidth <= 0) return outlines;
+  // Best first; the best in the verdict's colour, the runner-ups in theirs.
+  outlines.push_back(Outline{out.MatchX, out.MatchY, out.TemplateWidth, out.TemplateHeight,
+                             shown_->Placements.empty() ? 0 : 1, out.Found ? kFoundColour : kMissedColour});
+  for (const viewer::Placement& p : shown_->Placements) {
+    if (p.Rank <= 1) continue;
+    outlines.push_back(Outline{p.X, p.Y, out.TemplateWidth, out.TemplateHeight, p.Rank, kRunnerColour});
+  }
+  return outlines;
+}
+
+void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  HGDIOBJ old_font = SelectObject(dc, font_.Get());
+  std::string matched_caption = "一致した部分";
+  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
+    const MatchOutputs& out = shown_->Match.Outputs;
+    matched_caption += " (" + std::to_string(out.MatchX) + ", " + std::to_string(out.MatchY) + ")";
+  }
+  const cv::Mat none;
+  const cv::Mat& templ = shown_ ? shown_->TemplatePicture : none;
+  std::string templ_caption = "テンプレート";
+  if (!templ.empty()) {
+    const double s = ComparisonScale(templ.cols, templ.rows, item.rcItem.right - item.rcItem.left,
+                                     item.rcItem.bottom - item.rcItem.top - 16, 12);
+    templ_caption += " " + std::to_string(templ.cols) + "×" + std::to_string(templ.rows) + " (" +
+                     std::to_string(std::lround(s * 100)) + "%)";
+  }
+  DrawComparison(dc, item.rcItem, templ, matched_, templ_caption, matched_caption);
+  SelectObject(dc, old_font);
+}
+
+void TfrmPixcheck::DrawLegendItem(const DRAWITEMSTRUCT& item) {
+  HDC dc = item.hDC;
+  HGDIOBJ old_font = SelectObject(dc, font_.Get());
+  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
+    const viewer::Legend legend = viewer::HeatLegend(*shown_);
+    // Worse on the left, better (the heat map's hot end) on the right.
+    DrawLegend(dc, item.rcItem, legend.LowerIsBetter ? legend.Max : legend.Min,
+               legend.LowerIsBetter ? legend.Min : legend.Max,
+               legend.LowerIsBetter ? "右ほどよく一致（値が低いほど一致）" : "右ほどよく一致（値が高いほど一致）");
+  } else {
+    FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
+  }
+  SelectObject(dc, old_font);
 }
 
 void TfrmPixcheck::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
@@ -386,17 +412,43 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (id == kRange && shown_) {
         const bool failed = shown_->Failure != viewer::LoadFailure::None ||
                             shown_->Match.Status != MatchStatus::Matched;
-        SetTextColor(dc, failed || !shown_->Match.Outputs.Found ? RGB(200, 0, 0) : RGB(0, 130, 0));
+        SetTextColor(dc, failed || !shown_->Match.Outputs.Found ? kWarningColour : RGB(0, 130, 0));
+      }
+      if (id == kWarning) SetTextColor(dc, kWarningColour);
+      // Below the header the controls stand on the window's face; the two
+      // lists keep the white of read-only text.
+      RECT r;
+      GetWindowRect(reinterpret_cast<HWND>(lp), &r);
+      MapWindowPoints(nullptr, handle_, reinterpret_cast<POINT*>(&r), 2);
+      if (r.top >= HeaderHeight() && id != kPlacements && id != kMethods) {
+        SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
       }
       return reinterpret_cast<LRESULT>(white_brush_.Get());
     }
     case WM_DRAWITEM: {
       const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
       if (item.CtlID == kTemplateBrowse || item.CtlID == kImageBrowse) DrawBrowseButton(item);
+      if (item.CtlID == kMatchView) DrawMatchView(item);
+      if (item.CtlID == kLegend) DrawLegendItem(item);
       return TRUE;
     }
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_MOUSELEAVE:
+      if (OnMouse(msg, wp, lp)) return 0;
+      break;
+    case WM_CHAR:
+      // With the picture focused (a click on it): + and − zoom, 0 fits.
+      if (wp == L'+' || wp == L';') ZoomBy(kZoomStep, std::nullopt);
+      else if (wp == L'-') ZoomBy(1 / kZoomStep, std::nullopt);
+      else if (wp == L'0') ZoomBy(0, std::nullopt);
       return 0;
     case WM_NOTIFY: {
       const auto* hdr = reinterpret_cast<const NMHDR*>(lp);
@@ -468,6 +520,15 @@ void TfrmPixcheck::OnCommand(int id, int code) {
       break;
     case kCopy:
       if (code == BN_CLICKED) CopyCommand();
+      break;
+    case kZoomIn:
+      if (code == BN_CLICKED) ZoomBy(kZoomStep, std::nullopt);
+      break;
+    case kZoomOut:
+      if (code == BN_CLICKED) ZoomBy(1 / kZoomStep, std::nullopt);
+      break;
+    case kZoomFit:
+      if (code == BN_CLICKED) ZoomBy(0, std::nullopt);
       break;
     default:
       break;
@@ -652,8 +713,10 @@ void TfrmPixcheck::Request() {
 
 void TfrmPixcheck::ShowFinished() {
   if (!worker_) return;
-  if (auto outcome = worker_->TakeFinished(); outcome && outcome->Job.Id > cleared_id_) {
-    shown_ = std::move(*outcome);
+  if (auto finished = worker_->TakeFinished(); finished && finished->Outcome.Job.Id > cleared_id_) {
+    shown_ = std::move(finished->Outcome);
+    matched_ = std::move(finished->Matched);
+    view_.SetPicture(finished->Shown);
     ShowOutcome();
   }
   UpdateStatus();
@@ -661,18 +724,107 @@ void TfrmPixcheck::ShowFinished() {
 
 void TfrmPixcheck::ShowOutcome() {
   if (!shown_) {
+    view_.Clear();
+    matched_ = cv::Mat();
     SetFieldText(kResult, "");
     SetFieldText(kValues, "");
     SetFieldText(kRange, "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）");
+    for (int id : {kPlacements, kWarning, kMethods, kMethod3Note, kLegend}) SetFieldText(id, "");
   } else {
-    SetFieldText(kResult, shown_->ResultLine);
-    SetFieldText(kValues, viewer::ValuesText(*shown_));
-    SetFieldText(kRange, viewer::RangeText(*shown_));
+    const viewer::SearchOutcome& o = *shown_;
+    SetFieldText(kResult, o.ResultLine);
+    SetFieldText(kValues, viewer::ValuesText(o));
+    // Or why an image failed to load, naming the file.
+    SetFieldText(kRange, viewer::RangeText(o));
+    SetFieldText(kPlacements, viewer::PlacementsText(o));
+    SetFieldText(kWarning, viewer::AmbiguityWarning(o));
+    SetFieldText(kMethods, viewer::MethodTableText(o, viewer::MethodChoice(o.Job.MethodNo)));
+    SetFieldText(kMethod3Note, viewer::Method3Note(o));
+    const bool legend = o.Job.HeatMap && o.Match.Status == MatchStatus::Matched;
+    if (legend) {
+      const viewer::Legend l = viewer::HeatLegend(o);
+      // The same in words, for a reader of the window.
+      SetFieldText(kLegend, l.Text);
+    } else {
+      SetFieldText(kLegend, "");
+    }
+    ShowWindow(Control(kLegend), legend ? SW_SHOWNA : SW_HIDE);
   }
-  InvalidateRect(Control(kRange), nullptr, TRUE);
+  // The warning and the note take the lines their words need.
+  Layout();
+  ViewChanged();
+}
+
+// --- The search image under the mouse ------------------------------------------
+
+void TfrmPixcheck::ZoomBy(double factor, std::optional<POINT> anchor) {
+  if (factor <= 0) view_.Fit();
+  else if (anchor) view_.Zoom(factor, *anchor);
+  else view_.ZoomAtCentre(factor);
+  ViewChanged();
+}
+
+void TfrmPixcheck::ViewChanged() {
+  SetFieldText(kZoom, view_.Empty() ? "" : ZoomText(view_.Scale(), view_.Fitting()));
   const RECT area = ImageArea();
   InvalidateRect(handle_, &area, FALSE);
   UpdateStatus();
+}
+
+bool TfrmPixcheck::OnMouse(UINT msg, WPARAM wp, LPARAM lp) {
+  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+  switch (msg) {
+    case WM_MOUSEWHEEL: {
+      // The wheel's point is on the screen; only over the picture.
+      ScreenToClient(handle_, &p);
+      if (!PtInRect(&image_area_, p)) return false;
+      const double notches = GET_WHEEL_DELTA_WPARAM(wp) / static_cast<double>(WHEEL_DELTA);
+      ZoomBy(std::pow(kZoomStep, notches), p);
+      return true;
+    }
+    case WM_LBUTTONDOWN:
+      if (!PtInRect(&image_area_, p)) return false;
+      // The picture takes the keyboard (+, −, 0) and the wheel.
+      SetFocus(handle_);
+      SetCapture(handle_);
+      drag_ = p;
+      return true;
+    case WM_LBUTTONUP:
+      if (drag_) ReleaseCapture();
+      drag_.reset();
+      return true;
+    case WM_CAPTURECHANGED:
+      drag_.reset();
+      return true;
+    case WM_MOUSELEAVE:
+      hover_.clear();
+      UpdateStatus();
+      return true;
+    case WM_MOUSEMOVE: {
+      if (drag_ && (wp & MK_LBUTTON)) {
+        view_.Pan(p.x - drag_->x, p.y - drag_->y);
+        drag_ = p;
+        ViewChanged();
+      }
+      std::string hover;
+      if (shown_) {
+        // The placement centred on the pointer, as the heat map draws it.
+        const MatchOutputs& out = shown_->Match.Outputs;
+        if (const auto at = view_.ImagePoint(p))
+          hover = viewer::HoverText(*shown_, at->x - out.TemplateWidth / 2, at->y - out.TemplateHeight / 2);
+      }
+      if (hover != hover_) {
+        hover_ = std::move(hover);
+        UpdateStatus();
+      }
+      if (!hover_.empty()) {
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
+        TrackMouseEvent(&track);
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 void TfrmPixcheck::UpdateStatus() {
@@ -683,6 +835,8 @@ void TfrmPixcheck::UpdateStatus() {
     text = "検索中…";
   } else if (!note_.empty()) {
     text = note_;
+  } else if (!hover_.empty()) {
+    text = hover_;
   } else if (capture_ && FieldText(kImagePath).empty()) {
     text = "画面キャプチャ " + std::to_string(capture_->cols) + " × " + std::to_string(capture_->rows) +
            "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
@@ -717,10 +871,11 @@ void TfrmPixcheck::LoadSettings() {
   mi.cbSize = sizeof mi;
   GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi);
   const RECT& work = mi.rcWork;
-  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  // On a small screen the window takes what there is, down to its minimum.
+  const int w = std::min<int>(frame.right - frame.left, work.right - work.left);
+  const int h = std::min<int>(frame.bottom - frame.top, work.bottom - work.top);
   SetWindowPos(handle_, nullptr, work.left + std::max<int>(0, (work.right - work.left - w) / 2),
-               work.top + std::max<int>(0, (work.bottom - work.top - h) / 2), 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+               work.top + std::max<int>(0, (work.bottom - work.top - h) / 2), w, h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmPixcheck::SaveSettings() {

@@ -4,7 +4,10 @@
 // and T; every change runs the finder's search again on a worker thread, and
 // the window shows the search image with the best placement outlined, the
 // result line exactly as Pixseek publishes it, the values behind it and the
-// range of T in words. Settings live in the registry as strings.
+// range of T in words; beside it the runner-up placements with a warning
+// when the macro may find another place, the three methods' verdicts, the
+// template next to what it matched, and the heat map's scale. The search
+// image zooms and pans. Settings live in the registry as strings.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -19,6 +22,7 @@
 
 #include "base/win32/handles.h"
 #include "imagefinder/latest_worker.h"
+#include "imagefinder/win32/pixcheck_view.h"
 #include "imagefinder/viewer_search.h"
 #include "imagefinder/viewer_text.h"
 
@@ -28,10 +32,19 @@ class TfrmPixcheck {
  public:
   // The client area when nothing is stored, and the smallest the frame may
   // be made.
-  static constexpr int kDefaultClientWidth = 880;
-  static constexpr int kDefaultClientHeight = 640;
-  static constexpr int kMinClientWidth = 780;
-  static constexpr int kMinClientHeight = 420;
+  static constexpr int kDefaultClientWidth = 1060;
+  static constexpr int kDefaultClientHeight = 760;
+  static constexpr int kMinClientWidth = 900;
+  static constexpr int kMinClientHeight = 660;
+
+  // What the worker hands the window: the search and, made on the worker's
+  // thread, the picture to show (with the heat map when asked) and the
+  // search image's pixels at the best placement.
+  struct Finished {
+    viewer::SearchOutcome Outcome;
+    cv::Mat Shown;
+    cv::Mat Matched;
+  };
 
   explicit TfrmPixcheck(HINSTANCE instance);
   ~TfrmPixcheck();
@@ -44,6 +57,8 @@ class TfrmPixcheck {
   void Create(const std::vector<std::string>& args);
   void Show(int show_command);
   HWND Handle() const { return handle_; }
+  // Where the search image is drawn, in client pixels: no control covers it.
+  RECT ImageArea() const { return image_area_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -54,12 +69,20 @@ class TfrmPixcheck {
   HWND Control(int id) const { return GetDlgItem(handle_, id); }
   std::string FieldText(int id) const;
   void SetFieldText(int id, const std::string& text);
+  // Places every control for the client size (pixcheck_layout.cpp).
   void Layout();
   int HeaderHeight() const;
-  RECT ImageArea() const;
   void Paint();
-  void DrawPicture(HDC dc, const RECT& area);
   void DrawBrowseButton(const DRAWITEMSTRUCT& item);
+  void DrawMatchView(const DRAWITEMSTRUCT& item);
+  void DrawLegendItem(const DRAWITEMSTRUCT& item);
+  std::vector<Outline> Outlines() const;
+
+  // The search image under the mouse: wheel zooms, drag pans, hover tells
+  // the placement's score.
+  bool OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  void ZoomBy(double factor, std::optional<POINT> anchor);
+  void ViewChanged();
 
   // Events.
   void OnCommand(int id, int code);
@@ -102,10 +125,15 @@ class TfrmPixcheck {
   uint64_t next_id_ = 1;
   uint64_t cleared_id_ = 0;  // outcomes of jobs up to this one are stale
   std::optional<viewer::SearchOutcome> shown_;
+  cv::Mat matched_;   // the search image's pixels at the best placement
   std::string note_;  // a passing remark in the status line
+  std::string hover_; // the placement under the mouse pointer
+  ImageView view_;
+  RECT image_area_{0, 0, 1, 1};
+  std::optional<POINT> drag_;  // where the last drag step ended
 
   // Last: its thread posts to the window and must end before the rest goes.
-  std::unique_ptr<viewer::LatestWorker<viewer::SearchJob, viewer::SearchOutcome>> worker_;
+  std::unique_ptr<viewer::LatestWorker<viewer::SearchJob, Finished>> worker_;
 };
 
 // The program: the window from the command line, shown, and the message

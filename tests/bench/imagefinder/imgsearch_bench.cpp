@@ -1,33 +1,40 @@
 // Two comparisons, each in one run on the same files:
 //
-// 1. ImgSearch against the bare OpenCV calls it is built on (imread,
-//    matchTemplate, minMaxLoc): a 1920 by 1080 colour screen and a 32 by 24
-//    template, under each method. The counter "ratio" is ImgSearch's time
-//    over the bare calls' time; it was at most 1.05 while ImgSearch matched
-//    in one pass, and is its parallel speed-up now.
-// 2. ImgSearch, which matches in bands on every core, against the same steps
-//    with one matchTemplate call (one-pass): 1920 by 1080 colour with 32 by 24
-//    and 64 by 64 templates, 3840 by 2160 with 48 by 48. After the table the
-//    program prints one line per case for scripts,
-//      parallel/one-pass 1920x1080 32x24: 0.55
-//    the ratio of the medians of interleaved runs. The goal on two cores is
-//    at most 0.6 for the full-HD cases.
+// 1. ImgSearch against the bare OpenCV calls it is built on (imread, the
+//    same banded matchTemplate on every core, minMaxLoc): a 1920 by 1080
+//    colour screen and a 32 by 24 template, under each method. Both sides
+//    match alike, so the counter "ratio", ImgSearch's time over the bare
+//    calls' time, is the finder's own overhead (loading through our file
+//    stream, the verdict); it should stay at most 1.05.
+// 2. The gains of banded matching, in memory: one matchTemplate call over
+//    the whole image (one pass), the same bands matched one after another
+//    on one thread, and the bands on every core. 1920 by 1080 colour with
+//    32 by 24 and 64 by 64 templates, 3840 by 2160 with 48 by 48. After the
+//    table the program prints three lines per case for scripts, the ratios
+//    of the medians of interleaved runs:
+//      parallel/one-pass 1920x1080 32x24: 0.16            all of the gain
+//      banded-one-thread/one-pass 1920x1080 32x24: 0.32   the band split
+//      all-threads/one-thread 1920x1080 32x24: 0.50       the other cores
+//    The maps of all three must be equal bit for bit, or the case fails.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "imagefinder/banded_match.h"
 #include "imagefinder/finder_io.h"
+#include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
-#include "tests/bench/imagefinder/one_pass_search.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -48,7 +55,9 @@ cv::Mat Screen(int cols, int rows) {
 struct SplitCase {
   int image_cols, image_rows, templ_cols, templ_rows;
   std::string image, templ;  // the files
-  double ratio = 0;          // parallel over one-pass, once measured
+  // Once measured: all threads over one pass, the bands on one thread over
+  // one pass, all threads over the bands on one thread.
+  double parallel = 0, banded = 0, threads = 0;
 };
 
 std::vector<SplitCase> g_split_cases = {
@@ -84,7 +93,7 @@ void BareOnce(int method) {
   const cv::Mat image = cv::imread(g_screen, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
   const cv::Mat templ = cv::imread(g_button, cv::IMREAD_ANYDEPTH | cv::IMREAD_ANYCOLOR);
   cv::Mat scores;
-  cv::matchTemplate(image, templ, scores, OpenCvCode(method));
+  imagefinder::MatchTemplateBanded(image, templ, scores, OpenCvCode(method));
   double min_value = 0, max_value = 0;
   cv::Point min_loc, max_loc;
   cv::minMaxLoc(scores, &min_value, &max_value, &min_loc, &max_loc);
@@ -127,48 +136,77 @@ void BM_ImgSearchVsBare(benchmark::State& state) {
 
 BENCHMARK(BM_ImgSearchVsBare)->DenseRange(1, 3)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Banded ImgSearch against one-pass, alternating which runs first.
+// The pieces that MatchTemplateBanded would hand to the threads, matched
+// one after another on the calling thread. With fewer than two cores the
+// split is made for two, which cuts the same tile rows.
+void MatchBandsOnOneThread(const cv::Mat& image, const cv::Mat& templ, cv::Mat& scores, int code) {
+  const int threads = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+  const auto shares = imagefinder::ShareScoreMap(image.size(), templ.size(), image.type(), code, threads);
+  scores.create(image.rows - templ.rows + 1, image.cols - templ.cols + 1, CV_32F);
+  for (const imagefinder::MapShare& share : shares) {
+    for (const cv::Rect& p : share) {
+      const cv::Mat part = image(cv::Rect(p.x, p.y, p.width + templ.cols - 1, p.height + templ.rows - 1));
+      cv::Mat target = scores(p);
+      cv::Mat piece = target;
+      cv::matchTemplate(part, templ, piece, code);
+      if (piece.data != target.data) piece.copyTo(target);
+    }
+  }
+}
+
+// One pass, the bands on one thread and the bands on every core, each
+// followed by minMaxLoc as in the finder, in an order that rotates from one
+// iteration to the next so that drift in the machine's load falls on all
+// three alike.
 void BM_ParallelVsOnePass(benchmark::State& state) {
   SplitCase& c = g_split_cases[static_cast<size_t>(state.range(0))];
-  std::vector<double> parallel, one_pass;
-  std::string parallel_line, one_pass_line;
-  auto run_parallel = [&] {
-    imagefinder::MatchOutputs out;
+  const cv::Mat image = imagefinder::LoadImageFile(c.image);
+  const cv::Mat templ = imagefinder::LoadImageFile(c.templ);
+  const int code = cv::TM_CCORR_NORMED;
+  enum { kOnePass, kOneThread, kAllThreads, kKinds };
+  std::vector<double> times[kKinds];
+  cv::Mat maps[kKinds];
+  auto run = [&](int kind) {
+    cv::Mat scores;
     const auto start = std::chrono::steady_clock::now();
-    const int32_t score = imagefinder::ImgSearch(c.templ, c.image, 2, 0, out);
-    parallel.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    parallel_line = imagefinder::ResultLine(score, out);
-  };
-  auto run_one_pass = [&] {
-    imagefinder::MatchOutputs out;
-    const auto start = std::chrono::steady_clock::now();
-    const int32_t score = bench_support::OnePassSearch(c.templ, c.image, 2, 0, out);
-    one_pass.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    one_pass_line = imagefinder::ResultLine(score, out);
-  };
-  bool parallel_first = true;
-  for (auto _ : state) {
-    if (parallel_first) {
-      run_parallel();
-      run_one_pass();
-    } else {
-      run_one_pass();
-      run_parallel();
+    switch (kind) {
+      case kOnePass: cv::matchTemplate(image, templ, scores, code); break;
+      case kOneThread: MatchBandsOnOneThread(image, templ, scores, code); break;
+      default: imagefinder::MatchTemplateBanded(image, templ, scores, code); break;
     }
-    parallel_first = !parallel_first;
+    double min_value = 0, max_value = 0;
+    cv::Point min_loc, max_loc;
+    cv::minMaxLoc(scores, &min_value, &max_value, &min_loc, &max_loc);
+    times[kind].push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    benchmark::DoNotOptimize(max_loc);
+    maps[kind] = scores;
+  };
+  int first = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < kKinds; ++k) run((first + k) % kKinds);
+    first = (first + 1) % kKinds;
   }
-  if (parallel_line != one_pass_line) {
-    state.SkipWithError(("results differ: " + parallel_line + " against " + one_pass_line).c_str());
-    return;
+  for (int kind : {kOneThread, kAllThreads}) {
+    if (maps[kind].size() != maps[kOnePass].size() ||
+        std::memcmp(maps[kind].data, maps[kOnePass].data, maps[kOnePass].total() * sizeof(float)) != 0) {
+      state.SkipWithError(kind == kOneThread ? "the bands on one thread differ from one pass"
+                                             : "the bands on every core differ from one pass");
+      return;
+    }
   }
-  c.ratio = Median(parallel) / Median(one_pass);
-  state.counters["parallel_ms"] = Median(parallel) * 1000;
-  state.counters["one_pass_ms"] = Median(one_pass) * 1000;
-  state.counters["ratio"] = c.ratio;
+  const double one_pass = Median(times[kOnePass]), one_thread = Median(times[kOneThread]),
+               all_threads = Median(times[kAllThreads]);
+  c.parallel = all_threads / one_pass;
+  c.banded = one_thread / one_pass;
+  c.threads = all_threads / one_thread;
+  state.counters["one_pass_ms"] = one_pass * 1000;
+  state.counters["banded_1thread_ms"] = one_thread * 1000;
+  state.counters["banded_ms"] = all_threads * 1000;
+  state.counters["ratio"] = c.parallel;
 }
 
 BENCHMARK(BM_ParallelVsOnePass)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ParallelVsOnePass)->Arg(2)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParallelVsOnePass)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -179,10 +217,18 @@ int main(int argc, char** argv) {
   WriteFixtures();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::printf("threads: %u\n", std::thread::hardware_concurrency());
   for (const SplitCase& c : g_split_cases) {
-    if (c.ratio > 0) {
-      std::printf("parallel/one-pass %dx%d %dx%d: %.2f\n", c.image_cols, c.image_rows, c.templ_cols, c.templ_rows,
-                  c.ratio);
+    if (c.parallel <= 0) continue;
+    const struct {
+      const char* name;
+      double ratio;
+    } lines[] = {{"parallel/one-pass", c.parallel},
+                 {"banded-one-thread/one-pass", c.banded},
+                 {"all-threads/one-thread", c.threads}};
+    for (const auto& line : lines) {
+      std::printf("%s %dx%d %dx%d: %.2f\n", line.name, c.image_cols, c.image_rows, c.templ_cols, c.templ_rows,
+                  line.ratio);
     }
   }
   return 0;

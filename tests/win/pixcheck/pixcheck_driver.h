@@ -27,6 +27,10 @@ inline const std::string kPixcheck = kDist + "Pixcheck.exe";
 inline const std::string kPixseek = kDist + "Pixseek.exe";
 inline const std::string kClass = "TfrmPixcheck";
 inline const std::string kSearching = "検索中…";
+// How long a state that must come may take on a busy machine (two cores
+// loaded beside the tests, 32-bit code under an emulator). Waits end as soon
+// as the state is there; this only bounds a failure.
+inline constexpr std::chrono::milliseconds kPatience = 180s;
 
 inline std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 
@@ -56,39 +60,39 @@ struct Viewer {
   }
   void Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
   // Settled: no search waits or runs, and the result line is line.
-  bool Shows(const std::string& line, std::chrono::milliseconds timeout = 60s) const {
+  bool Shows(const std::string& line, std::chrono::milliseconds timeout = kPatience) const {
     return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching && Text(ids::kResult) == line; },
                               timeout);
   }
   // Settled on whatever result: the status says no search is pending.
-  bool Settled(std::chrono::milliseconds timeout = 60s) const {
+  bool Settled(std::chrono::milliseconds timeout = kPatience) const {
     Sleep(100);
     return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching; }, timeout);
   }
   void Close() {
     if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
-    process.Wait(20s);
+    process.Wait(kPatience);
   }
 };
 
 inline Viewer StartViewer(const std::string& args) {
   Viewer v{harness::Start(kPixcheck, args), nullptr};
-  if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), 60s);
-  if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, 20s);
+  if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), kPatience);
+  if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience);
   return v;
 }
 
 // Pixseek's line for the arguments, read from its caption as a player does.
 inline std::string PixseekLine(const std::string& args) {
   harness::Process p = harness::Start(kPixseek, args);
-  HWND w = harness::WaitForWindow("TfrmImgSearchCWP", p.Pid(), 60s);
+  HWND w = harness::WaitForWindow("TfrmImgSearchCWP", p.Pid(), kPatience);
   std::string line;
   harness::WaitUntil(
       [&] {
         line = w ? harness::TextOf(w) : "";
         return !line.empty() && line != "frmImgSearchCPW";
       },
-      120s);
+      kPatience);
   return line;
 }
 
@@ -133,7 +137,8 @@ inline void ClickAt(HWND w) {
 
 inline std::string ClipboardText() {
   std::string text;
-  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(20);
+  // Another program may hold the clipboard open for a moment.
+  if (!harness::WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, kPatience)) return text;
   if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
     if (auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
       text = base::Narrow(p);
@@ -142,6 +147,30 @@ inline std::string ClipboardText() {
   }
   CloseClipboard();
   return text;
+}
+
+// The screen's pixels of a control: some dark ones (text, greyed text, a
+// picture, a shadow) once it has painted itself.
+inline bool Painted(HWND c) {
+  RECT r;
+  GetWindowRect(c, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  int dark = 0;
+  for (int y = 2; y < h - 2; ++y)
+    for (int x = 2; x < w - 2; ++x) {
+      const COLORREF p = GetPixel(mem, x, y);
+      if (GetRValue(p) + GetGValue(p) + GetBValue(p) < 3 * 150) ++dark;  // text, greyed text, a picture
+    }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return dark > 3;
 }
 
 // A screenshot of the window in build/windows/screenshots, for people to look at.

@@ -167,18 +167,20 @@ TEST_F(PixcheckFiles, ArgumentsFillTheFieldsAndTypedTMovesTheVerdict) {
 
   // The heat map, over the search image.
   v.Click(ids::kHeatMap);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Checked(ids::kHeatMap); }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Checked(ids::kHeatMap); }, kPatience));
   v.Settled();
   SaveScreenshot(v.window, "pixcheck-heatmap");
 
   // The command for a macro, on the clipboard.
   v.Click(ids::kRad3);
   ASSERT_TRUE(v.Shows("0,210,130,64,26,true"));
+  // The window says when it has filled the clipboard; only then is the
+  // clipboard read (a busy machine may take long for the click).
   v.Click(ids::kCopy);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] { return ClipboardText() == imagefinder::viewer::PixseekCommand(F("button.png"), F("screen.png"), 3, -5); },
-      10s))
-      << ClipboardText();
+  const std::string command = imagefinder::viewer::PixseekCommand(F("button.png"), F("screen.png"), 3, -5);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == "コマンドをコピーしました：" + command; }, kPatience))
+      << v.Text(ids::kStatus);
+  EXPECT_EQ(ClipboardText(), command);
 
   // The settings are kept as strings under the viewer's own key, and the
   // next start without arguments takes them up.
@@ -219,7 +221,7 @@ TEST_F(PixcheckFiles, FailedLoadsAreShownAndTheWindowKeepsWorking) {
   for (const auto& s : steps) {
     if (s.field) v.SetText(s.field, s.path);
     ASSERT_TRUE(v.Shows("-1,0,0,0,0,false")) << s.what;
-    EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kRange).rfind(s.range, 0) == 0; }, 10s))
+    EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kRange).rfind(s.range, 0) == 0; }, kPatience))
         << s.what << ": " << v.Text(ids::kRange);
     EXPECT_EQ(v.Text(ids::kValues), "") << s.what;
     if (s.field == ids::kTemplatePath && s.path == F("deep.png")) SaveScreenshot(v.window, "pixcheck-failed-load");
@@ -234,7 +236,7 @@ TEST_F(PixcheckFiles, FailedLoadsAreShownAndTheWindowKeepsWorking) {
   ASSERT_TRUE(v.Shows("-1,0,0,8,8,false")) << v.Text(ids::kResult);
   SaveScreenshot(v.window, "pixcheck-rule1");
   v.Close();
-  EXPECT_EQ(v.process.Wait(10s), std::optional<DWORD>(0));
+  EXPECT_EQ(v.process.Wait(kPatience), std::optional<DWORD>(0));
 }
 
 TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
@@ -246,7 +248,7 @@ TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
   WriteImage(F("large-button.png"), patch);
   Viewer v = StartViewer(Args(F("large-button.png"), F("large-screen.bmp"), "2", "0"));
   ASSERT_TRUE(v.window);
-  ASSERT_TRUE(v.Shows("20,700,500,90,60,true"));
+  ASSERT_TRUE(v.Shows("20,700,500,90,60,true", kPatience));
   // T changes faster than the searches finish; the window takes each change
   // at once and ends with the last one.
   for (int t = 11; t <= 30; ++t) {
@@ -254,29 +256,32 @@ TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
     DWORD_PTR ignored = 0;
     EXPECT_TRUE(SendMessageTimeoutW(v.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) << t;
   }
-  EXPECT_TRUE(v.Shows("20,700,500,90,60,false"));
+  EXPECT_TRUE(v.Shows("20,700,500,90,60,false", kPatience));
   EXPECT_EQ(v.Text(ids::kRange), "T が 20 以下なら見つかります（今の T = 30：見つかりません）");
   v.Close();
 }
 
 TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
+  // The pointer away from the window: over the picture, the status line
+  // would tell the placement under it instead of the capture's size.
+  SetCursorPos(0, 0);
   Viewer v = StartViewer(Quote(F("button.png")));
   ASSERT_TRUE(v.window);
   EXPECT_EQ(v.Text(ids::kResult), "");
   EXPECT_FALSE(IsWindowEnabled(v.Control(ids::kSave)));
   v.Click(ids::kCapture);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("秒後に画面を取り込みます") != std::string::npos; }, 5s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("秒後に画面を取り込みます") != std::string::npos; }, kPatience));
   // It hides itself while the screen is copied, and comes back.
-  EXPECT_TRUE(harness::WaitUntil([&] { return !IsWindowVisible(v.window); }, 10s));
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, 10s));
+  EXPECT_TRUE(harness::WaitUntil([&] { return !IsWindowVisible(v.window); }, kPatience));
+  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience));
   const std::string size =
       std::to_string(GetSystemMetrics(SM_CXSCREEN)) + " × " + std::to_string(GetSystemMetrics(SM_CYSCREEN));
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("画面キャプチャ " + size) != std::string::npos; }, 60s))
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("画面キャプチャ " + size) != std::string::npos; }, kPatience))
       << v.Text(ids::kStatus);
   EXPECT_TRUE(IsWindowEnabled(v.Control(ids::kSave)));
   EXPECT_EQ(v.Text(ids::kImagePath), "");
   // A result of a search in the capture: the template's size is known.
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kResult).find(",64,26,") != std::string::npos; }, 60s))
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kResult).find(",64,26,") != std::string::npos; }, kPatience))
       << v.Text(ids::kResult);
   ASSERT_TRUE(v.Settled());
   const std::string capture_line = v.Text(ids::kResult);
@@ -284,32 +289,34 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
   // Saved as a BMP through the save dialog, the capture becomes the search
   // image's file, and Pixseek gives the same line for it.
   v.Click(ids::kSave);
-  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), 20s);
+  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), kPatience);
   ASSERT_TRUE(dialog);
+  // The file name box: the combo box of the dialog's newer layout, or the
+  // plain edit box of the older one, whichever shows.
   HWND name = nullptr;
-  harness::WaitUntil(
+  ASSERT_TRUE(harness::WaitUntil(
       [&] {
-        name = GetDlgItem(dialog, 0x47c);  // the file name box
-        if (!name) name = GetDlgItem(dialog, 0x480);
-        return name != nullptr;
+        for (int id : {0x47c, 0x480}) {
+          HWND c = GetDlgItem(dialog, id);
+          if (c && IsWindowVisible(c)) name = c;
+        }
+        return name != nullptr && IsWindowVisible(dialog);
       },
-      10s);
-  ASSERT_TRUE(name);
-  // Once the dialog has shown its suggested name, ours replaces it. A slow
-  // dialog may show the name late: the loop below waits until ours stays.
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(dialog) != FALSE; }, 20s));
-  harness::WaitUntil([&] { return !harness::TextOf(name).empty(); }, 10s);
+      kPatience));
+  // Ours goes in until the box holds it: a busy dialog may put its own
+  // suggested name there after our first try.
   const std::string saved = F("画面 キャプチャ.bmp");
   const std::wstring wide = base::Widen(saved);
   ASSERT_TRUE(harness::WaitUntil(
       [&] {
+        if (harness::TextOf(name) == saved) return true;
         SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-        Sleep(300);
-        return harness::TextOf(name) == saved;
+        return false;
       },
-      20s));
+      kPatience))
+      << harness::TextOf(name);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, 20s)) << v.Text(ids::kImagePath);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, kPatience)) << v.Text(ids::kImagePath);
   std::string bytes = testing_support::ReadFile(saved);
   ASSERT_FALSE(bytes.empty());
   const cv::Mat file = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()), cv::IMREAD_UNCHANGED);

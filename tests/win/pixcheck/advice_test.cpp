@@ -1,0 +1,315 @@
+// What Pixcheck.exe tells a macro author beyond the verdict, read from
+// another program: the runner-ups with the warning, the three methods'
+// lines (against three Pixseek runs), why a file does not load, and the
+// match seen up close after zooming with the real mouse wheel.
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <sstream>
+
+#include "imagefinder/viewer_text.h"
+#include "pixcheck_driver.h"
+#include "scenes.h"
+#include "wizard/real_input.h"
+
+using namespace pixcheck_test;
+using testing_support::TempDir;
+
+namespace {
+
+const wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The window as the screen shows it, as an image (BGR).
+cv::Mat Grab(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  cv::Mat bgra(h, w, CV_8UC4, bits), bgr;
+  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return bgr;
+}
+
+// The inside of the found outline (drawn in RGB(0, 200, 0), 3 pixels wide)
+// in a grab: the rows and columns where the colour runs longest are its
+// edges; the rank's tag above it is short and left out.
+std::optional<cv::Rect> FoundOutline(const cv::Mat& grab) {
+  cv::Mat green;
+  cv::inRange(grab, cv::Scalar(0, 200, 0), cv::Scalar(0, 200, 0), green);
+  cv::Mat rows, cols;
+  cv::reduce(green / 255, rows, 1, cv::REDUCE_SUM, CV_32S);
+  cv::reduce(green / 255, cols, 0, cv::REDUCE_SUM, CV_32S);
+  double row_max = 0, col_max = 0;
+  cv::minMaxLoc(rows, nullptr, &row_max);
+  cv::minMaxLoc(cols, nullptr, &col_max);
+  if (row_max < 8 || col_max < 8) return std::nullopt;
+  std::vector<int> edge_rows, edge_cols;
+  // The tag's columns add to the left edge's: half the longest still
+  // takes the right edge and leaves the tag's other columns out.
+  for (int y = 0; y < rows.rows; ++y)
+    if (rows.at<int>(y) >= 0.5 * row_max) edge_rows.push_back(y);
+  for (int x = 0; x < cols.cols; ++x)
+    if (cols.at<int>(x) >= 0.5 * col_max) edge_cols.push_back(x);
+  // Inside: past the first edge's last line, before the second's first.
+  auto inner = [](const std::vector<int>& v) -> std::optional<std::pair<int, int>> {
+    for (size_t i = 1; i < v.size(); ++i)
+      if (v[i] > v[i - 1] + 1) return std::make_pair(v[i - 1] + 1, v[i]);
+    return std::nullopt;
+  };
+  const auto ys = inner(edge_rows), xs = inner(edge_cols);
+  if (!ys || !xs) return std::nullopt;
+  return cv::Rect(xs->first, ys->first, xs->second - xs->first, ys->second - ys->first);
+}
+
+class PixcheckAdvice : public ::testing::Test {
+ protected:
+  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+  std::string F(const std::string& name) const { return dir_.File(name); }
+  std::string Args(const std::string& templ, const std::string& image, int method, int t = 0) const {
+    return Quote(F(templ)) + " " + Quote(F(image)) + " " + std::to_string(method) + " " + std::to_string(t);
+  }
+  TempDir dir_;
+};
+
+TEST_F(PixcheckAdvice, TwoEqualButtonsAreListedAndTheAuthorIsWarned) {
+  const TwoButtons scene;
+  WriteImage(F("dialog.png"), scene.Screen);
+  WriteImage(F("ok.png"), scene.Button);
+  Viewer v = StartViewer(Args("ok.png", "dialog.png", 1));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Shows(PixseekLine(Args("ok.png", "dialog.png", 1)), kPatience)) << v.Text(ids::kResult);
+  ASSERT_TRUE(harness::WaitUntil([&] { return !v.Text(ids::kWarning).empty(); }, kPatience));
+  // The best and the other button, best first, each with its place.
+  const auto lines = Lines(v.Text(ids::kPlacements));
+  ASSERT_GE(lines.size(), 2u) << v.Text(ids::kPlacements);
+  const std::string first = std::to_string(TwoButtons::kFirstX - 2), second = std::to_string(TwoButtons::kSecondX - 2);
+  const std::string y = std::to_string(TwoButtons::kY - 2);
+  EXPECT_NE(lines[0].find(first), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find(second), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(y), std::string::npos) << lines[1];
+  EXPECT_TRUE(IsWindowVisible(v.Control(ids::kWarning)));
+  SaveScreenshot(v.window, "pixcheck-two-buttons");
+
+  // A template that fits once: no warning, and the control gives way.
+  const LargeScreen unique;
+  WriteImage(F("large.bmp"), unique.Screen);
+  WriteImage(F("patch.png"), unique.Patch);
+  v.SetText(ids::kTemplatePath, F("patch.png"));
+  v.SetText(ids::kImagePath, F("large.bmp"));
+  ASSERT_TRUE(v.Shows("20,700,500,90,60,true", kPatience)) << v.Text(ids::kResult);
+  EXPECT_EQ(v.Text(ids::kWarning), "");
+  EXPECT_FALSE(IsWindowVisible(v.Control(ids::kWarning)));
+  v.Close();
+}
+
+TEST_F(PixcheckAdvice, TheMethodTableHasPixseeksLineForEachMethod) {
+  const LoudCopy scene;
+  WriteImage(F("loud.png"), scene.Screen);
+  WriteImage(F("faint.png"), scene.Patch);
+  for (int selected : {1, 3}) {
+    SCOPED_TRACE(selected);
+    Viewer v = StartViewer(Args("faint.png", "loud.png", selected, 5));
+    ASSERT_TRUE(v.window);
+    ASSERT_TRUE(v.Settled(kPatience));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(harness::WaitUntil([&] { return (lines = Lines(v.Text(ids::kMethods))).size() == 3; }, kPatience))
+        << v.Text(ids::kMethods);
+    for (int method = 1; method <= 3; ++method) {
+      const std::string pixseek = PixseekLine(Args("faint.png", "loud.png", method, 5));
+      EXPECT_NE(lines[method - 1].find(pixseek), std::string::npos) << method << ": " << lines[method - 1];
+    }
+    // Method 3 reports the loud copy, found; the window says that its place
+    // is not the normalised methods'.
+    EXPECT_NE(lines[2].find("," + std::to_string(LoudCopy::kLoudX) + "," + std::to_string(LoudCopy::kLoudY) + ","),
+              std::string::npos)
+        << lines[2];
+    EXPECT_FALSE(v.Text(ids::kMethod3Note).empty());
+    // Only the selected line is marked: it begins unlike the other two,
+    // which begin alike.
+    auto head = [&](int method) { return lines[method - 1].substr(0, 3); };
+    const int others[2] = {selected == 1 ? 2 : 1, selected == 3 ? 2 : 3};
+    EXPECT_EQ(head(others[0]), head(others[1]));
+    EXPECT_NE(head(selected), head(others[0]));
+    if (selected == 3) SaveScreenshot(v.window, "pixcheck-method3-wrong");
+    v.Close();
+  }
+}
+
+TEST_F(PixcheckAdvice, EachFailedLoadSaysWhyAndNamesTheFile) {
+  using imagefinder::viewer::LoadReason;
+  WriteImage(F("button.png"), Noise(20, 30, CV_8UC3, 0, 256, 41));
+  WriteImage(F("screen.png"), Noise(120, 160, CV_8UC3, 0, 256, 42));
+  WriteImage(F("deep.png"), Noise(20, 30, CV_16UC3, 0, 65536, 43));
+  // A PPM: an image, but of none of the three formats.
+  testing_support::WriteFile(F("icon.ppm"), std::string("P6\n2 2\n255\n") + std::string(12, '\x7f'));
+  // A PNG cut after its header.
+  std::vector<uchar> png;
+  cv::imencode(".png", Noise(20, 30, CV_8UC3, 0, 256, 44), png);
+  testing_support::WriteFile(F("cut.png"), std::string(png.begin(), png.begin() + 60));
+  const struct {
+    const char* file;
+    LoadReason reason;
+  } cases[] = {
+      {"missing.png", LoadReason::Missing},
+      {"icon.ppm", LoadReason::Unsupported},
+      {"deep.png", LoadReason::SixteenBit},
+      {"cut.png", LoadReason::Damaged},
+  };
+  Viewer v = StartViewer(Args("button.png", "screen.png", 2));
+  ASSERT_TRUE(v.window);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (int field : {ids::kTemplatePath, ids::kImagePath}) {
+      v.SetText(ids::kTemplatePath, field == ids::kTemplatePath ? F(c.file) : F("button.png"));
+      v.SetText(ids::kImagePath, field == ids::kImagePath ? F(c.file) : F("screen.png"));
+      // The reason's own words (as the core words it after the file's
+      // name, up to any advice in brackets), and the file.
+      const std::string text = imagefinder::viewer::LoadFailureText(c.reason, F(c.file));
+      std::string why = text.substr(text.find("：") + std::string("：").size());
+      why = why.substr(0, why.find("（"));
+      EXPECT_TRUE(harness::WaitUntil(
+          [&] {
+            const std::string range = v.Text(ids::kRange);
+            return range.find(why) != std::string::npos && range.find("「" + F(c.file) + "」") != std::string::npos;
+          },
+          kPatience))
+          << v.Text(ids::kRange) << " does not say " << why;
+      // The result line is Pixseek's for a failed load.
+      EXPECT_EQ(v.Text(ids::kResult), "-1,0,0,0,0,false");
+    }
+  }
+  v.Close();
+}
+
+TEST_F(PixcheckAdvice, ZoomedOnTheBestPlacementTheOutlineHoldsTheTemplate) {
+  const LargeScreen scene;
+  WriteImage(F("large.bmp"), scene.Screen);
+  WriteImage(F("patch.png"), scene.Patch);
+  Viewer v = StartViewer(Args("patch.png", "large.bmp", 2));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Shows("20,700,500,90,60,true", kPatience)) << v.Text(ids::kResult);
+  SetForegroundWindow(v.window);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom).rfind("全体", 0) == 0; }, kPatience))
+      << v.Text(ids::kZoom);
+
+  // At the fitting scale the outline is small; the wheel over it enlarges.
+  RECT frame;
+  GetWindowRect(v.window, &frame);
+  std::optional<cv::Rect> outline;
+  ASSERT_TRUE(harness::WaitUntil([&] { return (outline = FoundOutline(Grab(v.window))).has_value(); }, kPatience));
+  const POINT centre{frame.left + outline->x + outline->width / 2, frame.top + outline->y + outline->height / 2};
+  live::ClickAt(centre);
+  for (int notch = 0; notch < 8; ++notch) {
+    const std::string before = v.Text(ids::kZoom);
+    INPUT wheel{};
+    wheel.type = INPUT_MOUSE;
+    wheel.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    wheel.mi.mouseData = WHEEL_DELTA;
+    SendInput(1, &wheel, sizeof wheel);
+    ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) != before; }, kPatience)) << notch;
+  }
+  EXPECT_EQ(v.Text(ids::kZoom).rfind("倍率", 0), 0u) << v.Text(ids::kZoom);
+  // The hover over the placement tells its score.
+  EXPECT_FALSE(v.Text(ids::kStatus).empty());
+
+  // Inside the outline now: the template's pixels, each several screen
+  // pixels wide.
+  const cv::Mat grab = Grab(v.window);
+  outline = FoundOutline(grab);
+  ASSERT_TRUE(outline);
+  EXPECT_GT(outline->width, 2 * scene.Patch.cols) << "not enlarged";
+  cv::Mat inside, diff;
+  cv::resize(grab(*outline), inside, scene.Patch.size(), 0, 0, cv::INTER_AREA);
+  cv::absdiff(inside, scene.Patch, diff);
+  EXPECT_LT(cv::mean(diff)[0], 12.0);
+  SaveScreenshot(v.window, "pixcheck-zoomed-match");
+
+  // The fit button shows the whole image again.
+  live::ClickWindow(v.Control(ids::kZoomFit));
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom).rfind("全体", 0) == 0; }, kPatience));
+  v.Close();
+}
+
+TEST_F(PixcheckAdvice, TheHeatMapHasALegend) {
+  const TwoButtons scene;
+  WriteImage(F("dialog.png"), scene.Screen);
+  WriteImage(F("ok.png"), scene.Button);
+  Viewer v = StartViewer(Args("ok.png", "dialog.png", 1));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled(kPatience));
+  EXPECT_FALSE(IsWindowVisible(v.Control(ids::kLegend)));
+  v.Click(ids::kHeatMap);
+  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.Control(ids::kLegend)) != FALSE; }, kPatience));
+  ASSERT_TRUE(v.Settled(kPatience));
+  // Its words: the direction and both ends of the map.
+  const std::string legend = v.Text(ids::kLegend);
+  EXPECT_NE(legend.find("最小 "), std::string::npos) << legend;
+  EXPECT_NE(legend.find("最大 "), std::string::npos) << legend;
+  SaveScreenshot(v.window, "pixcheck-legend");
+  v.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A 4000×3000 screen: the search with its advice (three methods, the
+// runner-ups) runs on the worker thread; the window answers all along and
+// is never seen hung, also while the picture is taken over at the end.
+TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
+  cv::Mat screen = Noise(3000, 4000, CV_8UC3, 60, 200, 51);
+  const cv::Mat icon = Noise(48, 64, CV_8UC3, 0, 256, 52);
+  icon.copyTo(screen(cv::Rect(3100, 2200, 64, 48)));
+  WriteImage(F("huge-screen.bmp"), screen);
+  WriteImage(F("icon.png"), icon);
+  Viewer v = StartViewer(Args("icon.png", "huge-screen.bmp", 2));
+  ASSERT_TRUE(v.window);
+  int answered = 0;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        DWORD_PTR ignored = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(v.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored));
+        ++answered;
+        return v.Text(ids::kResult) == "20,3100,2200,64,48,true" && v.Text(ids::kStatus) != kSearching;
+      },
+      // Three matchings of 12 million placements on a loaded machine.
+      3 * kPatience))
+      << v.Text(ids::kResult);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RecordProperty("search_seconds", std::to_string(seconds));
+  std::printf("4000x3000 search with advice: %.1f s, the window answered %d times meanwhile\n", seconds, answered);
+  EXPECT_FALSE(IsHungAppWindow(v.window));
+  v.Close();
+}
+
+}  // namespace

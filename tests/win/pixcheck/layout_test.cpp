@@ -1,0 +1,204 @@
+// The viewer's layout at its minimum, default and maximised sizes, with
+// every panel showing (the warning, the method-3 note, the legend): no two
+// visible controls overlap, none covers the picture or leaves the window,
+// every text fits its control as its font draws it, and every button shows
+// its face again after maximising without the mouse passing over it. The
+// window runs inside this test, which measures with the controls' own fonts.
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "imagefinder/win32/uniPixcheck.h"
+#include "pixcheck_driver.h"
+#include "scenes.h"
+
+using namespace pixcheck_test;
+using imagefinder::win32::TfrmPixcheck;
+
+namespace {
+
+const wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
+
+std::wstring WideText(HWND c) {
+  std::wstring s(static_cast<size_t>(GetWindowTextLengthW(c)) + 1, L'\0');
+  s.resize(static_cast<size_t>(std::max(0, GetWindowTextW(c, s.data(), static_cast<int>(s.size())))));
+  return s;
+}
+
+// The text's size as the control's font draws it, wrapped at width when
+// width > 0.
+SIZE TextSize(HWND c, const std::wstring& text, int width, UINT flags) {
+  HDC dc = GetDC(c);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0)));
+  RECT r{0, 0, width, 0};
+  DrawTextW(dc, text.c_str(), -1, &r, flags | DT_CALCRECT | (width > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(dc, old);
+  ReleaseDC(c, dc);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Empty when the control's text shows whole; otherwise what is cut.
+std::string Cut(HWND c) {
+  const std::wstring text = WideText(c);
+  if (text.empty()) return {};
+  RECT r;
+  GetClientRect(c, &r);
+  const LONG style = GetWindowLongW(c, GWL_STYLE);
+  const std::string cls = harness::ClassOf(c);
+  SIZE need{};
+  int room_w = r.right, room_h = r.bottom;
+  if (cls == "Static") {
+    const LONG type = style & SS_TYPEMASK;
+    if (type == SS_OWNERDRAW) return {};
+    const UINT prefix = (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+    need = type == SS_LEFT ? TextSize(c, text, r.right, prefix) : TextSize(c, text, 0, prefix);
+  } else if (cls == "Button") {
+    const LONG type = style & BS_TYPEMASK;
+    if (type == BS_OWNERDRAW) return {};
+    need = TextSize(c, text, 0, 0);
+    if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON) {
+      room_w -= GetSystemMetrics(SM_CXMENUCHECK) + 3;  // the box and its gap
+    } else {
+      room_w -= 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
+      room_h -= 2 * GetSystemMetrics(SM_CYEDGE);
+    }
+  } else if (cls == "Edit" && !(style & ES_MULTILINE)) {
+    // A single line, such as the result line, shows whole in its box.
+    SendMessageW(c, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    need = TextSize(c, text, 0, DT_NOPREFIX);
+    room_w = r.right - r.left;
+    room_h = r.bottom - r.top;
+  } else {
+    return {};
+  }
+  if (need.cx <= room_w && need.cy <= room_h) return {};
+  return base::Narrow(text) + " needs " + std::to_string(need.cx) + "x" + std::to_string(need.cy) + ", has " +
+         std::to_string(room_w) + "x" + std::to_string(room_h);
+}
+
+std::vector<HWND> VisibleControls(HWND window) {
+  std::vector<HWND> controls;
+  for (HWND c = GetWindow(window, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c)) controls.push_back(c);
+  return controls;
+}
+
+RECT ClientRectOf(HWND window, HWND c) {
+  RECT r;
+  GetWindowRect(c, &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+std::string Name(HWND c) { return std::to_string(GetDlgCtrlID(c)) + " \"" + harness::TextOf(c) + "\""; }
+
+void Pump(std::chrono::milliseconds at_least = 0ms) {
+  const auto end = std::chrono::steady_clock::now() + at_least;
+  do {
+    harness::Pump();
+    Sleep(10);
+  } while (std::chrono::steady_clock::now() < end);
+}
+
+class PixcheckLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+    // The heat map on, so its legend shows too.
+    HKEY key;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, L"HeatMap", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1"), 4);
+    RegCloseKey(key);
+    const TwoButtons scene;
+    WriteImage(dir_.File("dialog.png"), scene.Screen);
+    WriteImage(dir_.File("ok.png"), scene.Button);
+  }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+
+  // Method 3 on the two buttons: the warning, the note and the legend show.
+  std::vector<std::string> Args() const { return {dir_.File("ok.png"), dir_.File("dialog.png"), "3", "0"}; }
+
+  static void CheckLayout(const TfrmPixcheck& form, const std::string& size) {
+    SCOPED_TRACE(size);
+    HWND window = form.Handle();
+    RECT client;
+    GetClientRect(window, &client);
+    const RECT picture = form.ImageArea();
+    EXPECT_GT(picture.right - picture.left, 200);
+    EXPECT_GT(picture.bottom - picture.top, 200);
+    const auto controls = VisibleControls(window);
+    EXPECT_GE(controls.size(), 30u);
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const RECT a = ClientRectOf(window, controls[i]);
+      RECT both;
+      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right && a.bottom <= client.bottom)
+          << Name(controls[i]) << " leaves the window";
+      EXPECT_FALSE(IntersectRect(&both, &a, &picture)) << Name(controls[i]) << " covers the picture";
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        const RECT b = ClientRectOf(window, controls[j]);
+        EXPECT_FALSE(IntersectRect(&both, &a, &b)) << Name(controls[i]) << " overlaps " << Name(controls[j]);
+      }
+      EXPECT_EQ(Cut(controls[i]), "") << Name(controls[i]);
+    }
+  }
+
+  testing_support::TempDir dir_;
+};
+
+TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
+  TfrmPixcheck form(GetModuleHandleW(nullptr));
+  form.Create(Args());
+  form.Show(SW_SHOWNORMAL);
+  HWND window = form.Handle();
+  // Settled: the search shown, with its warning and its note.
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        Pump();
+        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty() &&
+               !harness::TextOf(GetDlgItem(window, ids::kMethod3Note)).empty() &&
+               IsWindowVisible(GetDlgItem(window, ids::kLegend));
+      },
+      kPatience));
+
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, TfrmPixcheck::kDefaultClientWidth);
+  EXPECT_EQ(client.bottom, TfrmPixcheck::kDefaultClientHeight);
+  CheckLayout(form, "default");
+
+  // Made as small as it goes: the frame stops at the minimum.
+  SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOMOVE);
+  Pump();
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, TfrmPixcheck::kMinClientWidth);
+  EXPECT_EQ(client.bottom, TfrmPixcheck::kMinClientHeight);
+  CheckLayout(form, "minimum");
+
+  // Maximised: every button paints its face without the mouse passing over
+  // it, the folder buttons included.
+  SetCursorPos(0, GetSystemMetrics(SM_CYSCREEN) - 1);
+  ShowWindow(window, SW_MAXIMIZE);
+  Pump();
+  GetClientRect(window, &client);
+  EXPECT_GT(client.right, TfrmPixcheck::kDefaultClientWidth);
+  CheckLayout(form, "maximised");
+  for (int id : {ids::kTemplateBrowse, ids::kImageBrowse, ids::kCapture, ids::kSave, ids::kCopy, ids::kZoomIn,
+                 ids::kZoomOut, ids::kZoomFit}) {
+    HWND c = GetDlgItem(window, id);
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] {
+          Pump();
+          return Painted(c);
+        },
+        kPatience))
+        << Name(c) << " is blank after maximising";
+  }
+  DestroyWindow(window);
+  Pump();
+}
+
+}  // namespace
