@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: set up, build, then convert the example settings file
-# examples/demo.cwv with "Cwvpack.exe -s" under Wine, as a script on Windows
-# would, and run the executable it generates, which prints the run options
+# examples/demo.cwv with "Cwvpack.exe -s ... /quiet" under Wine, as a script
+# on Windows would (no window, no box: the converter's lines come on standard
+# error), and run the executable it generates, which prints the run options
 # and the number of settings lines it carries.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,10 +16,10 @@ cwv_wine_start "$root/build/windows/wineprefix"
 work=$root/build/demo
 rm -rf "$work" && mkdir -p "$work"
 cp examples/demo.cwv "$work/"
-echo "==> Cwvpack.exe -s demo.cwv"
+echo "==> Cwvpack.exe -s demo.cwv /quiet"
 # The converter takes Windows paths; "/" separates folders there as "\" does.
 status=0
-wine build/windows/dist/Cwvpack.exe -s "Z:$work/demo.cwv" || status=$?
+wine build/windows/dist/Cwvpack.exe -s "Z:$work/demo.cwv" /quiet || status=$?
 if [ "$status" -ne 0 ] || [ ! -f "$work/demo.exe" ]; then
   echo "the conversion failed (exit code $status)" >&2
   exit 1
