@@ -17,25 +17,16 @@
 #include "imagefinder/matching.h"
 #include "imagefinder/viewer_search.h"
 #include "imagefinder/viewer_text.h"
+#include "tests/unit/imagefinder/scene_support.h"
 #include "tests/unit/test_support.h"
 
 using namespace imagefinder;
 using namespace imagefinder::viewer;
+using scene_support::Noise;
+using scene_support::WriteImage;
 using testing_support::TempDir;
 
 namespace {
-
-void WriteImage(const std::string& path, const cv::Mat& image) {
-  std::vector<uchar> bytes;
-  ASSERT_TRUE(cv::imencode(path.substr(path.size() - 4), image, bytes));
-  testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
-  cv::Mat m(rows, cols, type);
-  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
-  return m;
-}
 
 // Fixtures for every outcome the viewer tells apart, generated small.
 class ViewerFiles : public ::testing::Test {

@@ -1,0 +1,33 @@
+#pragma once
+// Small images for the viewer's tests: written to files through OpenCV's
+// encoders, and noise to build scenes from.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "tests/unit/test_support.h"
+
+namespace scene_support {
+
+// Writes the image in the format that the path's last four characters name
+// (".png", ".bmp", ".jpg").
+inline void WriteImage(const std::string& path, const cv::Mat& image) {
+  std::vector<uchar> bytes;
+  ASSERT_TRUE(cv::imencode(path.substr(path.size() - 4), image, bytes));
+  testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+// Uniform noise in [lo, hi), the same for the same seed.
+inline cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
+  cv::Mat m(rows, cols, type);
+  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
+  return m;
+}
+
+}  // namespace scene_support
