@@ -87,9 +87,5 @@ inline constexpr std::string_view kCopiedFilesText = "と同じ場所に、次�
 inline constexpr std::string_view kNothingCopiedText = "と同じ場所にコピーしたファイルはありません。\r\n";
 inline constexpr std::string_view kNotCopiedFilesText =
     "\r\n次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n";
-// The warning of TooLarge: the parts before and after the executable's path.
-inline constexpr std::string_view kTooLargeOutputWarningBefore = "作成する実行ファイル ";
-inline constexpr std::string_view kTooLargeOutputWarningAfter =
-    " は 2 GB 以上になるため、作成できません。";
 
 }  // namespace converter

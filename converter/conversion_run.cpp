@@ -224,6 +224,12 @@ bool ConversionRun::EnterStep(int step) {
         result = AssembleExecutable(*this);
         doing_ = Doing::Nothing;
       }
+      // An executable that must not be written: the warning names it.
+      const auto RefuseOutput = [this](std::string_view after) {
+        Failure = ExitCode::OutputUnwritable;
+        boxes_->Warning(std::string(kOutputWarningBefore) + ExecutablePath(*this) + std::string(after));
+        return false;
+      };
       switch (result) {
         case AssemblyResult::Written:
           break;
@@ -238,20 +244,11 @@ bool ConversionRun::EnterStep(int step) {
                           std::string(kBadStubWarningAfter));
           return false;
         case AssemblyResult::TooLarge:
-          Failure = ExitCode::OutputUnwritable;
-          boxes_->Warning(std::string(kTooLargeOutputWarningBefore) + ExecutablePath(*this) +
-                          std::string(kTooLargeOutputWarningAfter));
-          return false;
+          return RefuseOutput(kTooLargeOutputWarningAfter);
         case AssemblyResult::OutputIsSettings:
-          Failure = ExitCode::OutputUnwritable;
-          boxes_->Warning(std::string(kOutputIsSettingsWarningBefore) + ExecutablePath(*this) +
-                          std::string(kOutputIsSettingsWarningAfter));
-          return false;
+          return RefuseOutput(kOutputIsSettingsWarningAfter);
         case AssemblyResult::OutputIsTemporary:
-          Failure = ExitCode::OutputUnwritable;
-          boxes_->Warning(std::string(kOutputIsTemporaryWarningBefore) + ExecutablePath(*this) +
-                          std::string(kOutputIsTemporaryWarningAfter));
-          return false;
+          return RefuseOutput(kOutputIsTemporaryWarningAfter);
       }
       OfferCompanionFiles(*this);
       system_.Pause(100);

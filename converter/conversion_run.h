@@ -46,12 +46,13 @@ inline constexpr std::string_view kLockWarning =
 inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
 inline constexpr std::string_view kBadStubWarningAfter =
     " を復号しても実行ファイルになりません。\r\nキーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。";
-inline constexpr std::string_view kOutputIsSettingsWarningBefore = "作成する実行ファイル ";
+// The warnings about the executable to write begin alike.
+inline constexpr std::string_view kOutputWarningBefore = "作成する実行ファイル ";
 inline constexpr std::string_view kOutputIsSettingsWarningAfter =
     " は、設定ファイルと同じファイルです。\r\n設定ファイルを上書きしないよう、別の名前にして下さい。";
-inline constexpr std::string_view kOutputIsTemporaryWarningBefore = "作成する実行ファイル ";
 inline constexpr std::string_view kOutputIsTemporaryWarningAfter =
     " は、変換に使う一時ファイルです。\r\n別の名前か、別のフォルダにして下さい。";
+inline constexpr std::string_view kTooLargeOutputWarningAfter = " は 2 GB 以上になるため、作成できません。";
 // An allocation that failed, around the settings path.
 inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
 inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";

@@ -85,19 +85,24 @@ void AppendPlain(std::FILE* out, const std::string& path, char* buffer, size_t s
   std::fclose(in);
 }
 
+// The floor of an assembly: the stub deciphered into floor.dat, then
+// floor.exe written as floor.dat followed by the settings, plainly copied.
+template <typename Dir>
+void DecipherAndJoin(stubcipher::TBlowfish& cipher, const Dir& dir, const std::string& settings, char* buffer) {
+  cipher.SetKey(kKey);
+  cipher.DecryptFile(dir.File("Cwvcom.dat"), dir.File("floor.dat"));
+  cipher.Burn();
+  std::FILE* out = std::fopen(dir.File("floor.exe").c_str(), "wb");
+  AppendPlain(out, dir.File("floor.dat"), buffer, converter::kCopyChunk);
+  AppendPlain(out, settings, buffer, converter::kCopyChunk);
+  std::fclose(out);
+}
+
 void BM_DecipherAndCopyFloor(benchmark::State& state) {
   Setup& s = Files();
   stubcipher::TBlowfish cipher;
   auto buffer = std::make_unique<char[]>(converter::kCopyChunk);
-  for (auto _ : state) {
-    cipher.SetKey(kKey);
-    cipher.DecryptFile(s.dir.File("Cwvcom.dat"), s.dir.File("floor.dat"));
-    cipher.Burn();
-    std::FILE* out = std::fopen(s.dir.File("floor.exe").c_str(), "wb");
-    AppendPlain(out, s.dir.File("floor.dat"), buffer.get(), converter::kCopyChunk);
-    AppendPlain(out, s.dir.File("Attach.cwv"), buffer.get(), converter::kCopyChunk);
-    std::fclose(out);
-  }
+  for (auto _ : state) DecipherAndJoin(cipher, s.dir, s.dir.File("Attach.cwv"), buffer.get());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kStubBytes);
 }
 
@@ -127,14 +132,8 @@ void BM_DecipherAndCopyFloor64MB(benchmark::State& state) {
   stubcipher::TBlowfish cipher;
   auto buffer = std::make_unique<char[]>(converter::kCopyChunk);
   for (auto _ : state) {
-    cipher.SetKey(kKey);
-    cipher.DecryptFile(s.dir.File("Cwvcom.dat"), s.dir.File("floor.dat"));
-    cipher.Burn();
     CopyPlain(s.dir.File("big.cwv"), s.dir.File("floor.cwv"), buffer.get());
-    std::FILE* out = std::fopen(s.dir.File("floor.exe").c_str(), "wb");
-    AppendPlain(out, s.dir.File("floor.dat"), buffer.get(), converter::kCopyChunk);
-    AppendPlain(out, s.dir.File("floor.cwv"), buffer.get(), converter::kCopyChunk);
-    std::fclose(out);
+    DecipherAndJoin(cipher, s.dir, s.dir.File("floor.cwv"), buffer.get());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBigSettingsBytes);
 }
