@@ -134,15 +134,40 @@ std::string RangeText(const SearchOutcome& o) {
   }
 }
 
-std::string PixseekCommand(const std::string& TemplatePath, const std::string& ImagePath, int32_t MethodNo,
-                           int32_t ThresholdOffset) {
+std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
+                           const std::string& ImagePath, int32_t MethodNo, int32_t ThresholdOffset) {
   auto quote = [](const std::string& path) {
     size_t backslashes = 0;
     while (backslashes < path.size() && path[path.size() - 1 - backslashes] == '\\') ++backslashes;
     return "\"" + path + std::string(backslashes, '\\') + "\"";
   };
-  return "Pixseek.exe " + quote(TemplatePath) + " " + quote(ImagePath) + " " + std::to_string(MethodNo) + " " +
+  return quote(PixseekPath) + " " + quote(TemplatePath) + " " + quote(ImagePath) + " " + std::to_string(MethodNo) + " " +
          std::to_string(ThresholdOffset);
+}
+
+std::optional<int32_t> ParseThresholdText(const std::string& text) {
+  size_t begin = text.find_first_not_of(' ');
+  if (begin == std::string::npos) return std::nullopt;
+  const size_t end = text.find_last_not_of(' ') + 1;
+  std::string_view digits(text.data() + begin, end - begin);
+  bool negative = false;
+  if (digits.front() == '+' || digits.front() == '-') {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+std::string ThresholdTextHint() {
+  return "T には整数（-2147483648～2147483647）を入力してください";
 }
 
 ViewerArguments ParseArguments(const std::vector<std::string>& args) {

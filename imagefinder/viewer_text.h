@@ -34,8 +34,14 @@ std::string RangeText(const SearchOutcome& o);
 // Pixseek.exe "<template>" "<image>" <method> <T>: the paths in double
 // quotes as a player passes them (a trailing backslash doubled, so that it
 // does not escape the closing quote), the numbers in decimal.
-std::string PixseekCommand(const std::string& TemplatePath, const std::string& ImagePath, int32_t MethodNo,
-                           int32_t ThresholdOffset);
+std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
+                           const std::string& ImagePath, int32_t MethodNo, int32_t ThresholdOffset);
+
+// T as typed in the viewer: a whole decimal number, optionally signed and
+// surrounded by spaces, within T's range; nothing otherwise.
+std::optional<int32_t> ParseThresholdText(const std::string& text);
+// What the T box takes, in a sentence for the status line.
+std::string ThresholdTextHint();
 
 // The command line after the program's name: [template] [search image]
 // [method] [T], each optional from the end; the numbers converted as Pixseek

@@ -182,6 +182,8 @@ void TfrmPixcheck::Layout() {
   // The picture's sunken edge lies 2 pixels outside the area.
   image_area_ = RECT{kMargin + 2, image_top + 2, left_right - 2, std::max(legend_top - 6, image_top + 3)};
   view_.SetArea(image_area_);
+  // The scale that fits changes with the area: the readout follows.
+  UpdateZoomText();
 
   // The column: fixed lists at the bottom, the comparison takes the rest.
   const int line = m.LineHeight(kPlacements);

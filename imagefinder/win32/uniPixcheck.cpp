@@ -16,6 +16,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/file_stream.h"
+#include "base/program_folder.h"
 #include "base/utf.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/win32/pixcheck_ids.h"
@@ -61,6 +62,45 @@ std::wstring Filter(std::initializer_list<const char*> parts) {
   }
   f.push_back(L'\0');
   return f;
+}
+
+// The controls that tell the shown search's outcome: greyed while it is the
+// previous request's.
+bool IsResultControl(int id) {
+  switch (id) {
+    case kResult: case kValues: case kRange: case kPlacements: case kWarning: case kMethods: case kMethod3Note:
+    case kLegend: case kMatchView:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A pale veil over a picture of the previous request, with the words at
+// its top when there are any.
+void Veil(HDC dc, const RECT& r, HFONT font, const char* words) {
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return;
+  HDC mem = CreateCompatibleDC(dc);
+  const ::win32::UniqueGdiObject white(CreateCompatibleBitmap(dc, 1, 1));
+  HGDIOBJ old = SelectObject(mem, white.Get());
+  SetPixel(mem, 0, 0, kWhite);
+  const BLENDFUNCTION half{AC_SRC_OVER, 0, 150, 0};
+  AlphaBlend(dc, r.left, r.top, w, h, mem, 0, 0, 1, 1, half);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  if (!words) return;
+  HGDIOBJ old_font = SelectObject(dc, font);
+  const std::wstring text = base::Widen(words);
+  RECT box{r.left, r.top, r.right, r.top};
+  DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  box.right += 12;
+  box.bottom += 6;
+  FillRect(dc, &box, GetSysColorBrush(COLOR_INFOBK));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+  DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old_font);
 }
 
 void ShowError(HWND owner, const std::string& text) {
@@ -283,6 +323,7 @@ void TfrmPixcheck::Paint() {
   RECT local{0, 0, w, h};
   FillRect(mem, &local, GetSysColorBrush(COLOR_APPWORKSPACE));
   view_.Draw(mem, Outlines());
+  if (ShowsPrevious() && !view_.Empty()) Veil(mem, local, static_cast<HFONT>(font_.Get()), "前回の検索の結果です（検索中）");
   BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
   RECT edge = area;
   InflateRect(&edge, 2, 2);
@@ -326,6 +367,7 @@ void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
                      std::to_string(std::lround(s * 100)) + "%)";
   }
   DrawComparison(dc, item.rcItem, templ, matched_, templ_caption, matched_caption);
+  if (ShowsPrevious() && shown_) Veil(dc, item.rcItem, static_cast<HFONT>(font_.Get()), nullptr);
   SelectObject(dc, old_font);
 }
 
@@ -415,6 +457,7 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         SetTextColor(dc, failed || !shown_->Match.Outputs.Found ? kWarningColour : RGB(0, 130, 0));
       }
       if (id == kWarning) SetTextColor(dc, kWarningColour);
+      if (ShowsPrevious() && IsResultControl(id)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
       // Below the header the controls stand on the window's face; the two
       // lists keep the white of read-only text.
       RECT r;
@@ -538,7 +581,8 @@ void TfrmPixcheck::OnCommand(int id, int code) {
 // --- Handlers ----------------------------------------------------------------
 
 void TfrmPixcheck::OnThresholdSpin(int delta) {
-  const int64_t t = int64_t{ThresholdOffset()} + delta;
+  // From what the field says, or from the last valid T when it is not a number.
+  const int64_t t = int64_t{TypedThreshold().value_or(threshold_)} + delta;
   const int64_t clamped = std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
   SetFieldText(kThreshold, std::to_string(clamped));  // the edit reports the change
 }
@@ -649,7 +693,14 @@ void TfrmPixcheck::CopyCommand() {
                 L"Pixcheck", MB_OK | MB_ICONINFORMATION);
     return;
   }
-  const std::string command = viewer::PixseekCommand(templ, image, SelectedMethod(), ThresholdOffset());
+  if (!TypedThreshold()) {
+    MessageBoxW(handle_, base::Widen(viewer::ThresholdTextHint()).c_str(), L"Pixcheck", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  // Pixseek beside this program, by its full path: the command then runs
+  // from any folder.
+  const std::string command =
+      viewer::PixseekCommand(base::ProgramFolder() + "Pixseek.exe", templ, image, SelectedMethod(), ThresholdOffset());
   if (!SetClipboardText(handle_, command)) throw std::runtime_error("クリップボードに書き込めません");
   note_ = "コマンドをコピーしました：" + command;
   UpdateStatus();
@@ -685,13 +736,26 @@ int TfrmPixcheck::SelectedMethod() const {
   return 2;
 }
 
-int32_t TfrmPixcheck::ThresholdOffset() const { return StrToIntOrZero(FieldText(kThreshold)); }
+std::optional<int32_t> TfrmPixcheck::TypedThreshold() const {
+  return viewer::ParseThresholdText(FieldText(kThreshold));
+}
 
 // --- Searching ---------------------------------------------------------------
 
 void TfrmPixcheck::Request() {
   if (!worker_) return;
   note_.clear();
+  const std::optional<int32_t> typed = TypedThreshold();
+  threshold_invalid_ = !typed;
+  if (!typed) {
+    // Nothing is searched for a T that is not one; what is shown stays, as
+    // the previous entry's, until T is a number again.
+    ++latest_id_;
+    MarkPrevious();
+    UpdateStatus();
+    return;
+  }
+  threshold_ = *typed;
   viewer::SearchJob job;
   job.TemplatePath = FieldText(kTemplatePath);
   job.ImagePath = capture_ ? std::string() : FieldText(kImagePath);
@@ -699,21 +763,25 @@ void TfrmPixcheck::Request() {
   job.MethodNo = SelectedMethod();
   job.ThresholdOffset = ThresholdOffset();
   job.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
-  job.Id = next_id_++;
+  job.Id = ++latest_id_;
   // As Pixseek does: without both images there is no search and no result.
   if (job.TemplatePath.empty() || (job.ImagePath.empty() && !job.Capture)) {
-    cleared_id_ = job.Id;
+    shown_id_ = job.Id;
     shown_.reset();
     ShowOutcome();
     return;
   }
   worker_->Submit(std::move(job));
+  MarkPrevious();
   UpdateStatus();
 }
 
 void TfrmPixcheck::ShowFinished() {
   if (!worker_) return;
-  if (auto finished = worker_->TakeFinished(); finished && finished->Outcome.Job.Id > cleared_id_) {
+  // A search that a newer request superseded is never shown, not even
+  // for a moment: its verdict would stand beside the newer request's paths.
+  if (auto finished = worker_->TakeFinished(); finished && finished->Outcome.Job.Id == latest_id_) {
+    shown_id_ = latest_id_;
     shown_ = std::move(finished->Outcome);
     matched_ = std::move(finished->Matched);
     view_.SetPicture(finished->Shown);
@@ -752,7 +820,17 @@ void TfrmPixcheck::ShowOutcome() {
   }
   // The warning and the note take the lines their words need.
   Layout();
+  MarkPrevious();
   ViewChanged();
+}
+
+void TfrmPixcheck::MarkPrevious() {
+  // Greyed texts (see WM_CTLCOLORSTATIC) and a veiled picture: what is
+  // shown is not the answer to what the fields say now.
+  for (int id : {kResult, kValues, kRange, kPlacements, kWarning, kMethods, kMethod3Note, kLegend, kMatchView})
+    InvalidateRect(Control(id), nullptr, TRUE);
+  const RECT area = ImageArea();
+  InvalidateRect(handle_, &area, FALSE);
 }
 
 // --- The search image under the mouse ------------------------------------------
@@ -764,8 +842,13 @@ void TfrmPixcheck::ZoomBy(double factor, std::optional<POINT> anchor) {
   ViewChanged();
 }
 
+void TfrmPixcheck::UpdateZoomText() {
+  const std::string text = view_.Empty() ? "" : ZoomText(view_.Scale(), view_.Fitting());
+  if (FieldText(kZoom) != text) SetFieldText(kZoom, text);
+}
+
 void TfrmPixcheck::ViewChanged() {
-  SetFieldText(kZoom, view_.Empty() ? "" : ZoomText(view_.Scale(), view_.Fitting()));
+  UpdateZoomText();
   const RECT area = ImageArea();
   InvalidateRect(handle_, &area, FALSE);
   UpdateStatus();
@@ -831,8 +914,10 @@ void TfrmPixcheck::UpdateStatus() {
   std::string text;
   if (countdown_ > 0) {
     text = std::to_string(countdown_) + " 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
-  } else if (worker_ && worker_->Busy()) {
-    text = "検索中…";
+  } else if (threshold_invalid_) {
+    text = viewer::ThresholdTextHint();
+  } else if (ShowsPrevious()) {
+    text = shown_ ? "検索中…（表示は前回の検索の結果です）" : "検索中…";
   } else if (!note_.empty()) {
     text = note_;
   } else if (!hover_.empty()) {

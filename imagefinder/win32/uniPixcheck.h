@@ -96,14 +96,24 @@ class TfrmPixcheck {
   void DropFiles(HDROP drop);
   void SelectMethod(int choice);
   int SelectedMethod() const;
-  int32_t ThresholdOffset() const;
+  // T as typed, when it is a whole number in T's range.
+  std::optional<int32_t> TypedThreshold() const;
+  // The T of the newest valid entry: what a search and the stored settings use.
+  int32_t ThresholdOffset() const { return threshold_; }
 
   // Starts a search of what the fields say now; with an image missing, clears
   // what is shown instead.
   void Request();
-  // Shows the newest finished search.
+  // Shows the finished search when it answers the newest request; a
+  // superseded one is dropped, so that what is shown never mixes requests.
   void ShowFinished();
   void ShowOutcome();
+  // True while what is shown answers an older request than the newest: a
+  // search runs, or T is not a number. The window then shows it as the
+  // previous request's.
+  bool ShowsPrevious() const { return shown_id_ != latest_id_; }
+  void MarkPrevious();
+  void UpdateZoomText();
   void UpdateStatus();
 
   void LoadSettings();
@@ -122,8 +132,12 @@ class TfrmPixcheck {
   std::shared_ptr<const cv::Mat> capture_;
   int countdown_ = 0;
   bool setting_fields_ = false;  // our own writes to the fields start no search
-  uint64_t next_id_ = 1;
-  uint64_t cleared_id_ = 0;  // outcomes of jobs up to this one are stale
+  // Requests are numbered; the newest one, and the one that what is shown
+  // (or cleared) answers.
+  uint64_t latest_id_ = 0;
+  uint64_t shown_id_ = 0;
+  int32_t threshold_ = 0;
+  bool threshold_invalid_ = false;
   std::optional<viewer::SearchOutcome> shown_;
   cv::Mat matched_;   // the search image's pixels at the best placement
   std::string note_;  // a passing remark in the status line

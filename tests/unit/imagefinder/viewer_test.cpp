@@ -150,10 +150,23 @@ TEST(RangeText, TheVerdictFromJudgeMatchAtTheEdge) {
 }
 
 TEST(PixseekCommand, QuotesPathsAsAPlayerPassesThem) {
-  EXPECT_EQ(PixseekCommand("C:\\画像\\ボタン 1.png", "C:\\a b\\screen.bmp", 2, -5),
-            "Pixseek.exe \"C:\\画像\\ボタン 1.png\" \"C:\\a b\\screen.bmp\" 2 -5");
+  const std::string pixseek = "C:\\Program Files\\Cwvpack\\Pixseek.exe";
+  EXPECT_EQ(PixseekCommand(pixseek, "C:\\画像\\ボタン 1.png", "C:\\a b\\screen.bmp", 2, -5),
+            "\"C:\\Program Files\\Cwvpack\\Pixseek.exe\" \"C:\\画像\\ボタン 1.png\" \"C:\\a b\\screen.bmp\" 2 -5");
   // A trailing backslash would escape the closing quote.
-  EXPECT_EQ(PixseekCommand("C:\\", "", 1, 0), "Pixseek.exe \"C:\\\\\" \"\" 1 0");
+  EXPECT_EQ(PixseekCommand(pixseek, "C:\\", "", 1, 0),
+            "\"C:\\Program Files\\Cwvpack\\Pixseek.exe\" \"C:\\\\\" \"\" 1 0");
+}
+
+TEST(ParseThresholdText, OnlyAWholeNumberInTsRange) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> expected;
+  } cases[] = {{"0", 0}, {"-12", -12}, {"+7", 7}, {" 20 ", 20}, {"2147483647", 2147483647},
+               {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"x-12a", std::nullopt},
+               {"12a", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"1 2", std::nullopt},
+               {"0x10", std::nullopt}, {"1.5", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseThresholdText(c.text), c.expected) << '"' << c.text << '"';
 }
 
 TEST(ParseArguments, ConvertsAsPixseekDoesAndEachIsOptional) {

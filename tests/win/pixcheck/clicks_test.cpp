@@ -83,7 +83,7 @@ TEST(PixcheckClicks, EveryButtonDoesItsJobWhenClickedInItsMiddle) {
     EXPECT_TRUE(zoom_starts("全体")) << v.Text(ids::kZoom);
 
     RealClick(v, ids::kCopy);
-    const std::string command = imagefinder::viewer::PixseekCommand(templ, image, 2, 0);
+    const std::string command = imagefinder::viewer::PixseekCommand(PixseekBeside(v), templ, image, 2, 0);
     EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == "コマンドをコピーしました：" + command; }, kPatience))
         << v.Text(ids::kStatus);
     EXPECT_EQ(ClipboardText(), command);

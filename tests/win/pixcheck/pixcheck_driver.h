@@ -59,15 +59,18 @@ struct Viewer {
     SendMessageW(Control(id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
   }
   void Click(int id) const { PostMessageW(Control(id), BM_CLICK, 0, 0); }
-  // Settled: no search waits or runs, and the result line is line.
+  // The status line says so from the moment a request is made (a field set
+  // from outside has made it when SetText returns) until the newest
+  // request's outcome is shown; what is shown meanwhile is the previous one.
+  bool Searching() const { return Text(ids::kStatus).rfind(kSearching, 0) == 0; }
+  // Settled: what is shown answers the newest request, and the result line
+  // is line.
   bool Shows(const std::string& line, std::chrono::milliseconds timeout = kPatience) const {
-    return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching && Text(ids::kResult) == line; },
-                              timeout);
+    return harness::WaitUntil([&] { return !Searching() && Text(ids::kResult) == line; }, timeout);
   }
-  // Settled on whatever result: the status says no search is pending.
+  // Settled on whatever result.
   bool Settled(std::chrono::milliseconds timeout = kPatience) const {
-    Sleep(100);
-    return harness::WaitUntil([&] { return Text(ids::kStatus) != kSearching; }, timeout);
+    return harness::WaitUntil([&] { return !Searching(); }, timeout);
   }
   void Close() {
     if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
@@ -80,6 +83,17 @@ inline Viewer StartViewer(const std::string& args) {
   if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), kPatience);
   if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience);
   return v;
+}
+
+// Pixseek.exe beside the running viewer, as the viewer names it in the
+// command it copies (the system's spelling of the folder).
+inline std::string PixseekBeside(const Viewer& v) {
+  std::wstring path(32768, L'\0');
+  DWORD n = static_cast<DWORD>(path.size());
+  if (!QueryFullProcessImageNameW(v.process.Handle(), 0, path.data(), &n)) return {};
+  path.resize(n);
+  path.resize(path.find_last_of(L"\\/") + 1);
+  return base::Narrow(path) + "Pixseek.exe";
 }
 
 // Pixseek's line for the arguments, read from its caption as a player does.

@@ -177,7 +177,7 @@ TEST_F(PixcheckFiles, ArgumentsFillTheFieldsAndTypedTMovesTheVerdict) {
   // The window says when it has filled the clipboard; only then is the
   // clipboard read (a busy machine may take long for the click).
   v.Click(ids::kCopy);
-  const std::string command = imagefinder::viewer::PixseekCommand(F("button.png"), F("screen.png"), 3, -5);
+  const std::string command = imagefinder::viewer::PixseekCommand(PixseekBeside(v), F("button.png"), F("screen.png"), 3, -5);
   ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == "コマンドをコピーしました：" + command; }, kPatience))
       << v.Text(ids::kStatus);
   EXPECT_EQ(ClipboardText(), command);
