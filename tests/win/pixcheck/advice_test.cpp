@@ -7,7 +7,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include <set>
 #include <sstream>
 
 #include "imagefinder/viewer_text.h"
@@ -30,65 +29,6 @@ std::vector<std::string> Lines(const std::string& text) {
     if (!line.empty()) lines.push_back(line);
   }
   return lines;
-}
-
-// The window as the screen shows it, as an image (BGR).
-cv::Mat Grab(HWND window) {
-  RECT r;
-  GetWindowRect(window, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  cv::Mat bgra(h, w, CV_8UC4, bits), bgr;
-  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
-  SelectObject(mem, old);
-  DeleteObject(bmp);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return bgr;
-}
-
-// The part of a grab of the window that a control covers.
-cv::Mat PartOf(const cv::Mat& grab, HWND window, HWND control) {
-  RECT w, c;
-  GetWindowRect(window, &w);
-  GetWindowRect(control, &c);
-  const cv::Rect r = cv::Rect(c.left - w.left, c.top - w.top, c.right - c.left, c.bottom - c.top) &
-                     cv::Rect(0, 0, grab.cols, grab.rows);
-  return grab(r);
-}
-
-// Black (not greyed) text in a control: pixels darker than any grey text.
-int DarkPixels(const cv::Mat& grab, HWND window, HWND control) {
-  cv::Mat part = PartOf(grab, window, control), dark;
-  // Inside its border only.
-  if (part.cols > 6 && part.rows > 6) part = part(cv::Rect(3, 3, part.cols - 6, part.rows - 6));
-  cv::inRange(part, cv::Scalar(0, 0, 0), cv::Scalar(70, 70, 70), dark);
-  return cv::countNonZero(dark);
-}
-
-// How many colours a control shows: a noise picture brings hundreds, text
-// and a plain face a few dozen at most.
-int Colours(const cv::Mat& grab, HWND window, HWND control) {
-  const cv::Mat part = PartOf(grab, window, control);
-  std::set<uint32_t> seen;
-  for (int y = 0; y < part.rows; ++y)
-    for (int x = 0; x < part.cols; ++x) {
-      const cv::Vec3b p = part.at<cv::Vec3b>(y, x);
-      seen.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
-    }
-  return static_cast<int>(seen.size());
 }
 
 // The inside of the found outline (drawn in RGB(0, 200, 0), 3 pixels wide)
@@ -367,129 +307,6 @@ TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
   // The new outcome in black again.
   EXPECT_TRUE(harness::WaitUntil([&] { return DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)) > 3; },
                                  kPatience));
-  v.Close();
-}
-
-}  // namespace
-
-namespace {
-
-// After a failed load nothing of that field's previous image is left: the
-// template beside the match, or the search image.
-TEST_F(PixcheckAdvice, AFailedLoadClearsThatFieldsPicture) {
-  WriteImage(F("button.png"), Noise(20, 30, CV_8UC3, 0, 256, 61));
-  cv::Mat screen = Noise(120, 160, CV_8UC3, 0, 256, 62);
-  WriteImage(F("screen.png"), screen);
-  Viewer v = StartViewer(Args("button.png", "screen.png", 2));
-  ASSERT_TRUE(v.window);
-  ASSERT_TRUE(v.Settled());
-  auto template_colours = [&] { return Colours(Grab(v.window), v.window, v.Control(ids::kMatchView)); };
-  ASSERT_TRUE(harness::WaitUntil([&] { return template_colours() > 200; }, kPatience)) << template_colours();
-  ASSERT_FALSE(v.Text(ids::kZoom).empty());
-
-  v.SetText(ids::kTemplatePath, F("missing.png"));
-  ASSERT_TRUE(v.Settled());
-  EXPECT_NE(v.Text(ids::kRange).find(F("missing.png")), std::string::npos) << v.Text(ids::kRange);
-  EXPECT_TRUE(harness::WaitUntil([&] { return template_colours() < 100; }, kPatience)) << template_colours();
-  // The search image itself loaded: it stays.
-  EXPECT_FALSE(v.Text(ids::kZoom).empty());
-
-  v.SetText(ids::kTemplatePath, F("button.png"));
-  v.SetText(ids::kImagePath, F("gone.png"));
-  ASSERT_TRUE(v.Settled());
-  EXPECT_NE(v.Text(ids::kRange).find(F("gone.png")), std::string::npos) << v.Text(ids::kRange);
-  // No picture: no zoom to tell, and nothing matched beside the template.
-  EXPECT_EQ(v.Text(ids::kZoom), "");
-  v.Close();
-}
-
-// The readout tells the scale that the picture is drawn at, also after the
-// window changes size (the fitting scale changes with it).
-TEST_F(PixcheckAdvice, TheZoomReadoutFollowsTheWindowsSize) {
-  WriteImage(F("button.png"), Noise(20, 30, CV_8UC3, 0, 256, 63));
-  WriteImage(F("wide.png"), Noise(1500, 2400, CV_8UC3, 0, 256, 64));
-  Viewer v = StartViewer(Args("button.png", "wide.png", 2));
-  ASSERT_TRUE(v.window);
-  ASSERT_TRUE(v.Settled());
-  const std::string normal = v.Text(ids::kZoom);
-  ASSERT_EQ(normal.rfind("全体", 0), 0u) << normal;
-  ShowWindow(v.window, SW_MAXIMIZE);
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) != normal; }, kPatience)) << normal;
-  EXPECT_EQ(v.Text(ids::kZoom).rfind("全体", 0), 0u) << v.Text(ids::kZoom);
-  ShowWindow(v.window, SW_RESTORE);
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) == normal; }, kPatience)) << v.Text(ids::kZoom);
-  v.Close();
-}
-
-// T takes a whole number and nothing else: letters are not read as 0, the
-// window says what it takes, and the shown outcome stays the previous one
-// until T is a number again.
-TEST_F(PixcheckAdvice, TheThresholdBoxTakesOnlyAWholeNumber) {
-  const TwoButtons scene;
-  WriteImage(F("dialog.png"), scene.Screen);
-  WriteImage(F("ok.png"), scene.Button);
-  Viewer v = StartViewer(Args("ok.png", "dialog.png", 1, 3));
-  ASSERT_TRUE(v.window);
-  const std::string at3 = PixseekLine(Args("ok.png", "dialog.png", 1, 3));
-  ASSERT_TRUE(v.Shows(at3)) << v.Text(ids::kResult);
-  SetForegroundWindow(v.window);
-  live::ClickWindow(v.Control(ids::kThreshold));
-  SendMessageW(v.Control(ids::kThreshold), EM_SETSEL, 0, -1);
-  TypeText("x-12a");
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kThreshold) == "x-12a"; }, kPatience))
-      << v.Text(ids::kThreshold);
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == imagefinder::viewer::ThresholdTextHint(); },
-                                 kPatience))
-      << v.Text(ids::kStatus);
-  // Still the outcome at T = 3, shown as the previous entry's; never T = 0's.
-  EXPECT_EQ(v.Text(ids::kResult), at3);
-  EXPECT_EQ(DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)), 0);
-
-  SendMessageW(v.Control(ids::kThreshold), EM_SETSEL, 0, -1);
-  TypeText("-7");
-  const std::string at_minus7 = PixseekLine(Args("ok.png", "dialog.png", 1, -7));
-  EXPECT_TRUE(v.Shows(at_minus7)) << v.Text(ids::kResult);
-  v.Close();
-}
-
-// The command on the clipboard names Pixseek by its full path: run by cmd
-// from another folder it starts Pixseek, which publishes the line the
-// viewer shows.
-TEST_F(PixcheckAdvice, TheCopiedCommandRunsFromAnyFolder) {
-  const TwoButtons scene;
-  WriteImage(F("dialog.png"), scene.Screen);
-  WriteImage(F("ok.png"), scene.Button);
-  Viewer v = StartViewer(Args("ok.png", "dialog.png", 2, 4));
-  ASSERT_TRUE(v.window);
-  ASSERT_TRUE(v.Settled());
-  const std::string shown = v.Text(ids::kResult);
-  v.Click(ids::kCopy);
-  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).rfind("コマンドをコピーしました：", 0) == 0; },
-                                 kPatience))
-      << v.Text(ids::kStatus);
-  const std::string command = ClipboardText();
-  ASSERT_EQ(command.rfind(Quote(PixseekBeside(v)), 0), 0u) << command;
-
-  // Pixseek windows already there (of other tests) are not this run's.
-  const std::vector<HWND> before = harness::TopWindows("TfrmImgSearchCWP");
-  harness::Process cmd = harness::Start("C:\\windows\\system32\\cmd.exe", "/s /c \"" + command + "\"", dir_.Folder());
-  ASSERT_TRUE(cmd.Handle());
-  std::string line;
-  EXPECT_TRUE(harness::WaitUntil(
-      [&] {
-        for (HWND w : harness::TopWindows("TfrmImgSearchCWP")) {
-          if (std::find(before.begin(), before.end(), w) != before.end()) continue;
-          line = harness::TextOf(w);
-          if (!line.empty() && line != "frmImgSearchCPW") return true;
-        }
-        return false;
-      },
-      kPatience));
-  EXPECT_EQ(line, shown);
-  // cmd found the program (9009 would say it did not).
-  const std::optional<DWORD> code = cmd.Wait(kPatience);
-  ASSERT_TRUE(code);
-  EXPECT_NE(*code, 9009u);
   v.Close();
 }
 

@@ -7,11 +7,13 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "imagefinder/win32/pixcheck_ids.h"
 #include "tests/unit/test_support.h"
@@ -185,6 +187,73 @@ inline bool Painted(HWND c) {
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   return dark > 3;
+}
+
+// The window as the screen shows it now, as an image (BGR).
+inline cv::Mat Grab(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  cv::Mat bgra(h, w, CV_8UC4, bits), bgr;
+  cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return bgr;
+}
+
+// The part of a grab of the window that a control covers.
+inline cv::Mat PartOf(const cv::Mat& grab, HWND window, HWND control) {
+  RECT w, c;
+  GetWindowRect(window, &w);
+  GetWindowRect(control, &c);
+  const cv::Rect r = cv::Rect(c.left - w.left, c.top - w.top, c.right - c.left, c.bottom - c.top) &
+                     cv::Rect(0, 0, grab.cols, grab.rows);
+  return grab(r);
+}
+
+// Black (not greyed) text in a control: pixels darker than any grey text.
+inline int DarkPixels(const cv::Mat& grab, HWND window, HWND control) {
+  cv::Mat part = PartOf(grab, window, control), dark;
+  // Inside its border only.
+  if (part.cols > 6 && part.rows > 6) part = part(cv::Rect(3, 3, part.cols - 6, part.rows - 6));
+  cv::inRange(part, cv::Scalar(0, 0, 0), cv::Scalar(70, 70, 70), dark);
+  return cv::countNonZero(dark);
+}
+
+// How many colours a control shows: a noise picture brings hundreds, text
+// and a plain face a few dozen at most.
+inline int Colours(const cv::Mat& grab, HWND window, HWND control) {
+  const cv::Mat part = PartOf(grab, window, control);
+  std::set<uint32_t> seen;
+  for (int y = 0; y < part.rows; ++y)
+    for (int x = 0; x < part.cols; ++x) {
+      const cv::Vec3b p = part.at<cv::Vec3b>(y, x);
+      seen.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+    }
+  return static_cast<int>(seen.size());
+}
+
+// The window whose keyboard focus the window's thread holds.
+inline HWND FocusOf(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  return info.hwndFocus;
 }
 
 // A screenshot of the window in build/windows/screenshots, for people to look at.

@@ -1,0 +1,161 @@
+// What the match viewer shows answers what its fields say now: the
+// previous outcome never stands as the current one, a failed load leaves
+// nothing of that image, the zoom readout follows the window, T takes only
+// a number, and the command it copies runs from any folder.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "imagefinder/viewer_text.h"
+#include "pixcheck_driver.h"
+#include "scenes.h"
+#include "wizard/real_input.h"
+
+using namespace pixcheck_test;
+using testing_support::TempDir;
+
+namespace {
+
+const wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
+
+class PixcheckRequests : public ::testing::Test {
+ protected:
+  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+  std::string F(const std::string& name) const { return dir_.File(name); }
+  std::string Args(const std::string& templ, const std::string& image, int method, int t = 0) const {
+    return Quote(F(templ)) + " " + Quote(F(image)) + " " + std::to_string(method) + " " + std::to_string(t);
+  }
+  TempDir dir_;
+};
+
+}  // namespace
+
+namespace {
+
+// After a failed load nothing of that field's previous image is left: the
+// template beside the match, or the search image.
+TEST_F(PixcheckRequests, AFailedLoadClearsThatFieldsPicture) {
+  WriteImage(F("button.png"), Noise(20, 30, CV_8UC3, 0, 256, 61));
+  cv::Mat screen = Noise(120, 160, CV_8UC3, 0, 256, 62);
+  WriteImage(F("screen.png"), screen);
+  Viewer v = StartViewer(Args("button.png", "screen.png", 2));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled());
+  auto template_colours = [&] { return Colours(Grab(v.window), v.window, v.Control(ids::kMatchView)); };
+  ASSERT_TRUE(harness::WaitUntil([&] { return template_colours() > 200; }, kPatience)) << template_colours();
+  ASSERT_FALSE(v.Text(ids::kZoom).empty());
+
+  v.SetText(ids::kTemplatePath, F("missing.png"));
+  ASSERT_TRUE(v.Settled());
+  EXPECT_NE(v.Text(ids::kRange).find(F("missing.png")), std::string::npos) << v.Text(ids::kRange);
+  EXPECT_TRUE(harness::WaitUntil([&] { return template_colours() < 100; }, kPatience)) << template_colours();
+  // The search image itself loaded: it stays.
+  EXPECT_FALSE(v.Text(ids::kZoom).empty());
+
+  v.SetText(ids::kTemplatePath, F("button.png"));
+  v.SetText(ids::kImagePath, F("gone.png"));
+  ASSERT_TRUE(v.Settled());
+  EXPECT_NE(v.Text(ids::kRange).find(F("gone.png")), std::string::npos) << v.Text(ids::kRange);
+  // No picture: no zoom to tell, and nothing matched beside the template.
+  EXPECT_EQ(v.Text(ids::kZoom), "");
+  v.Close();
+}
+
+// The readout tells the scale that the picture is drawn at, also after the
+// window changes size (the fitting scale changes with it).
+TEST_F(PixcheckRequests, TheZoomReadoutFollowsTheWindowsSize) {
+  WriteImage(F("button.png"), Noise(20, 30, CV_8UC3, 0, 256, 63));
+  WriteImage(F("wide.png"), Noise(1500, 2400, CV_8UC3, 0, 256, 64));
+  Viewer v = StartViewer(Args("button.png", "wide.png", 2));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled());
+  const std::string normal = v.Text(ids::kZoom);
+  ASSERT_EQ(normal.rfind("全体", 0), 0u) << normal;
+  ShowWindow(v.window, SW_MAXIMIZE);
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) != normal; }, kPatience)) << normal;
+  EXPECT_EQ(v.Text(ids::kZoom).rfind("全体", 0), 0u) << v.Text(ids::kZoom);
+  ShowWindow(v.window, SW_RESTORE);
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) == normal; }, kPatience)) << v.Text(ids::kZoom);
+  v.Close();
+}
+
+// T takes a whole number and nothing else: letters are not read as 0, the
+// window says what it takes, and the shown outcome stays the previous one
+// until T is a number again.
+TEST_F(PixcheckRequests, TheThresholdBoxTakesOnlyAWholeNumber) {
+  const TwoButtons scene;
+  WriteImage(F("dialog.png"), scene.Screen);
+  WriteImage(F("ok.png"), scene.Button);
+  Viewer v = StartViewer(Args("ok.png", "dialog.png", 1, 3));
+  ASSERT_TRUE(v.window);
+  const std::string at3 = PixseekLine(Args("ok.png", "dialog.png", 1, 3));
+  ASSERT_TRUE(v.Shows(at3)) << v.Text(ids::kResult);
+  SetForegroundWindow(v.window);
+  live::ClickWindow(v.Control(ids::kThreshold));
+  ASSERT_TRUE(harness::WaitUntil([&] { return FocusOf(v.window) == v.Control(ids::kThreshold); }, kPatience));
+  // Typed over what the field holds: the end, then back over it.
+  auto type_over = [&](const std::string& text) {
+    PressKey(VK_END);
+    for (size_t i = v.Text(ids::kThreshold).size(); i > 0; --i) PressKey(VK_BACK);
+    TypeText(text);
+  };
+  type_over("x-12a");
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kThreshold) == "x-12a"; }, kPatience))
+      << v.Text(ids::kThreshold);
+  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == imagefinder::viewer::ThresholdTextHint(); },
+                                 kPatience))
+      << v.Text(ids::kStatus);
+  // Still the outcome at T = 3, shown as the previous entry's; never T = 0's.
+  EXPECT_EQ(v.Text(ids::kResult), at3);
+  EXPECT_EQ(DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)), 0);
+
+  type_over("-7");
+  const std::string at_minus7 = PixseekLine(Args("ok.png", "dialog.png", 1, -7));
+  EXPECT_TRUE(v.Shows(at_minus7)) << v.Text(ids::kResult);
+  v.Close();
+}
+
+// The command on the clipboard names Pixseek by its full path: run by cmd
+// from another folder it starts Pixseek, which publishes the line the
+// viewer shows.
+TEST_F(PixcheckRequests, TheCopiedCommandRunsFromAnyFolder) {
+  const TwoButtons scene;
+  WriteImage(F("dialog.png"), scene.Screen);
+  WriteImage(F("ok.png"), scene.Button);
+  Viewer v = StartViewer(Args("ok.png", "dialog.png", 2, 4));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled());
+  const std::string shown = v.Text(ids::kResult);
+  v.Click(ids::kCopy);
+  ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).rfind("コマンドをコピーしました：", 0) == 0; },
+                                 kPatience))
+      << v.Text(ids::kStatus);
+  const std::string command = ClipboardText();
+  ASSERT_EQ(command.rfind(Quote(PixseekBeside(v)), 0), 0u) << command;
+
+  // Pixseek windows already there (of other tests) are not this run's.
+  const std::vector<HWND> before = harness::TopWindows("TfrmImgSearchCWP");
+  harness::Process cmd = harness::Start("C:\\windows\\system32\\cmd.exe", "/s /c \"" + command + "\"", dir_.Folder());
+  ASSERT_TRUE(cmd.Handle());
+  std::string line;
+  EXPECT_TRUE(harness::WaitUntil(
+      [&] {
+        for (HWND w : harness::TopWindows("TfrmImgSearchCWP")) {
+          if (std::find(before.begin(), before.end(), w) != before.end()) continue;
+          line = harness::TextOf(w);
+          if (!line.empty() && line != "frmImgSearchCPW") return true;
+        }
+        return false;
+      },
+      kPatience));
+  EXPECT_EQ(line, shown);
+  // cmd found the program (9009 would say it did not).
+  const std::optional<DWORD> code = cmd.Wait(kPatience);
+  ASSERT_TRUE(code);
+  EXPECT_NE(*code, 9009u);
+  v.Close();
+}
+
+}  // namespace
