@@ -145,6 +145,19 @@ std::string ValuesText(const SearchOutcome& o) {
 
 namespace {
 
+// "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
+// "T = 20" or "T を 18～20": the T to set.
+std::string SetT(int32_t from, int32_t to) {
+  return from == to ? "T = " + std::to_string(to) : "T を " + std::to_string(from) + "～" + std::to_string(to);
+}
+
+std::string RangeWords(const Separation& s) {
+  if (!s.From) return std::to_string(s.To) + " 以下のすべて";
+  const std::string to = std::to_string(s.To), count = "（" + std::to_string(s.Width) + " 通り）";
+  if (*s.From == s.To) return to + count;
+  return std::to_string(*s.From) + "～" + to + count;
+}
+
 // The words for a verdict of rules 4 to 6 whose best placement is not
 // convincing: what happened, and what to do, never a T that finds it.
 std::string UnconvincingText(const SearchOutcome& o, const BestJudgement& j) {
@@ -200,9 +213,14 @@ std::string RangeText(const SearchOutcome& o) {
       const std::string score = std::to_string(o.Match.Score);
       std::string text = "T が " + score + " 以下なら見つかります（今の T = " + std::to_string(o.Job.ThresholdOffset) +
                          "：" + (o.Match.Outputs.Found ? "見つかりました" : "見つかりません") + "）";
-      if (!o.Match.Outputs.Found)
-        text += "\r\n最良の位置のスコア " + score + " が T に届きません。T を " + score + " 以下にすると見つかります。";
-      return text;
+      if (o.Match.Outputs.Found) return text;
+      // What to do: the T that find the best alone, when the advice knows.
+      text += "\r\n最良の位置のスコア " + score + " が T に届きません。";
+      const Separation s = SeparationOf(o, MethodChoice(o.Job.MethodNo));
+      if (!o.Methods[MethodChoice(o.Job.MethodNo) - 1].Best || (s.Any && !s.From))
+        return text + "T を " + score + " 以下にすると見つかります。";
+      if (s.Any) return text + SetT(*s.From, s.To) + " にすると最良の位置だけが見つかります。";
+      return text + "T を " + score + " 以下にすると見つかりますが、ほかの位置も同じく見つかります。";
     }
     case 6: {
       const BestJudgement j = JudgeBestPlacement(o);
@@ -381,8 +399,7 @@ std::string AmbiguityWarning(const SearchOutcome& o) {
   if (MethodFromNumber(o.Job.MethodNo) == MatchMethod::CCoeff) {
     second = "方式 3 にはしきい値がないため、T では最良の位置だけに絞れません。方式 1 か 2 を使ってください";
   } else if (a.OnlyBestFrom) {
-    const std::string from = std::to_string(*a.OnlyBestFrom), to = std::to_string(a.OnlyBestTo);
-    second = (from == to ? "T = " + from : "T を " + from + "～" + to) + " にすると最良の位置だけが見つかります";
+    second = SetT(*a.OnlyBestFrom, a.OnlyBestTo) + " にすると最良の位置だけが見つかります";
   } else {
     second = "最良の位置だけが見つかる T はありません（同じスコアの候補があります）。テンプレートを見分けのつく部分に変えてください";
   }
@@ -418,14 +435,6 @@ int RecommendedMethod(const SearchOutcome& o, int selected_choice) {
 
 namespace {
 
-// "18～20（3 通り）", "T = 20（1 通り）" or "20 以下のすべて".
-std::string RangeWords(const Separation& s) {
-  if (!s.From) return std::to_string(s.To) + " 以下のすべて";
-  const std::string to = std::to_string(s.To), count = "（" + std::to_string(s.Width) + " 通り）";
-  if (*s.From == s.To) return to + count;
-  return std::to_string(*s.From) + "～" + to + count;
-}
-
 // The indented line under a method's result line: its verdict at the job's
 // T, the gap, and the T that find only the best.
 std::string MethodDetail(const SearchOutcome& o, int choice) {
@@ -434,16 +443,14 @@ std::string MethodDetail(const SearchOutcome& o, int choice) {
   if (!m.Best) return line + "照合できません";
   if (m.Rule < 4) return line + "どの T でも見つかりません";
   const BestJudgement j = JudgeBestPlacement(o, choice);
-  const std::string unlike =
-      j.Convincing ? "" : "・最良の位置が似ていません（模様の一致 " + std::to_string(j.LikenessPercent) + " %）";
-  if (choice == 3) return line + "しきい値がなく、どの位置も「見つかった」と答えます" + unlike;
+  const std::string unlike = "似ていないため T では絞れません（模様の一致 " + std::to_string(j.LikenessPercent) + " %）";
+  if (choice == 3) return line + "しきい値がなく、どの位置も「見つかった」と答えます" + (j.Convincing ? "" : "・最良の位置が" + unlike);
   line += std::string(m.Best->Found ? "見つかる" : "見つからない") + "（今の T = " +
-          std::to_string(o.Job.ThresholdOffset) + "）" + unlike;
+          std::to_string(o.Job.ThresholdOffset) + "）";
   const Separation s = SeparationOf(o, choice);
   line += s.Gap ? "・2 位との差 " + std::to_string(*s.Gap) + " 点" : "・ほかの候補なし";
-  line += "・最良だけ見つかる T：";
-  if (s.Any) return line + RangeWords(s);
-  return line + (j.Convincing ? "なし" : "なし（最良の位置が違うため）");
+  if (!j.Convincing) return line + "・最良の位置が" + unlike;
+  return line + "・最良だけ見つかる T：" + (s.Any ? RangeWords(s) : "なし");
 }
 
 // Why the recommended method is recommended, or that none is.
