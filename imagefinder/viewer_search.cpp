@@ -289,6 +289,12 @@ SearchOutcome RunSearch(const SearchJob& job) {
 
   if (o.Failure == LoadFailure::None) o.Match = MatchImages(image, templ, job.MethodNo, job.ThresholdOffset);
   o.ResultLine = ResultLine(o.Match.Score, o.Match.Outputs);
+  try {
+    if (o.Match.Status == MatchStatus::Matched && !o.Match.ScoreMap.empty())
+      o.Heat = HeatScaleOf(o.Match.ScoreMap, MethodFromNumber(job.MethodNo));
+  } catch (const std::exception&) {
+    // No memory for the sample: the legend falls back to the extremes.
+  }
 
   try {
     o.Picture = DisplayPicture(image);

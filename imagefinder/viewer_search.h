@@ -50,6 +50,24 @@ struct MethodAdvice {
   std::optional<double> Likeness;
 };
 
+// The ends of the heat map's colour scale: from the value that
+// kHeatPercentile percent of the placements fit worse than (the coldest
+// colour, which every worse value gets too) to the map's best value (the
+// hottest). Real screens have large areas that fit badly (black areas under
+// the correlations, whose one extreme would set the scale) and many that fit
+// middling (anything of the template's brightness); scaled between the
+// map's extremes these would push every placement into one hot colour. On
+// this scale only the best tenth spreads over the colours, so near misses
+// stand out. A map whose percentile equals its best falls back to its
+// extremes. The percentile is taken over at most about a million evenly
+// spaced cells; cells that are not numbers are skipped. Worse == Better for
+// a map of one value or none.
+constexpr int kHeatPercentile = 90;
+struct HeatScale {
+  double Worse = 0, Better = 0;
+  bool FromPercentile = false;  // false when the extremes are the ends
+};
+
 struct SearchJob {
   std::string TemplatePath;
   // The search image's file, or, when Capture is set, nothing: the search
@@ -113,6 +131,9 @@ struct SearchOutcome {
   std::array<MethodAdvice, 3> Methods;
   // The template as 8-bit BGRA for drawing; empty when it is not loaded.
   cv::Mat TemplatePicture;
+  // The heat map's colour scale (HeatScaleOf), worked out with the score
+  // map; empty without one.
+  std::optional<HeatScale> Heat;
 };
 
 // How much the part of the image under the template placed at (x, y)
@@ -169,23 +190,7 @@ std::vector<Placement> RankPlacements(const MatchResult& match, MatchMethod meth
 Verdict JudgePlacement(const MatchResult& match, MatchMethod method, double value, int x, int y,
                        int32_t ThresholdOffset);
 
-// The ends of the heat map's colour scale: from the value that
-// kHeatPercentile percent of the placements fit worse than (the coldest
-// colour, which every worse value gets too) to the map's best value (the
-// hottest). Real screens have large areas that fit badly (black areas under
-// the correlations, whose one extreme would set the scale) and many that fit
-// middling (anything of the template's brightness); scaled between the
-// map's extremes these would push every placement into one hot colour. On
-// this scale only the best tenth spreads over the colours, so near misses
-// stand out. A map whose percentile equals its best falls back to its
-// extremes. The percentile is taken over at most about a million evenly
-// spaced cells; cells that are not numbers are skipped. Worse == Better for
-// a map of one value or none.
-constexpr int kHeatPercentile = 90;
-struct HeatScale {
-  double Worse = 0, Better = 0;
-  bool FromPercentile = false;  // false when the extremes are the ends
-};
+// The heat map's colour scale of a score map (HeatScale, above).
 HeatScale HeatScaleOf(const cv::Mat& score_map, MatchMethod method);
 
 // The score map as colours over the search image (BGRA, the image's size):

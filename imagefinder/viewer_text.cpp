@@ -82,6 +82,12 @@ std::string Named(const SearchOutcome& o, bool templ) {
   return text;
 }
 
+// The two images on lines of their own, between what happened and what to
+// do: "\r\nテンプレート画像「…」（w×h）\r\n検索画像「…」（w×h）\r\n".
+std::string PairLines(const SearchOutcome& o) {
+  return "\r\n" + Named(o, true) + "\r\n" + Named(o, false) + "\r\n";
+}
+
 // Why matching refused two loaded images, and what to do.
 std::string RefusalText(const SearchOutcome& o) {
   const bool templ_bad = !Matchable(o.TemplateDepth);
@@ -99,13 +105,13 @@ std::string RefusalText(const SearchOutcome& o) {
   }
   if (o.TemplateChannels != o.ImageChannels) {
     const bool templ_grey = o.TemplateChannels == 1;
-    return std::string("照合できません：") + Named(o, true) + "は" + (templ_grey ? "グレー" : "カラー") + "、" +
-           Named(o, false) + "は" + (templ_grey ? "カラー" : "グレー") +
-           "です。\r\n両方をカラーで（または両方をグレーで）保存し直してください。";
+    return std::string("照合できません：") + kTemplateName + "は" + (templ_grey ? "グレー" : "カラー") + "、" +
+           (o.Job.Capture ? "取り込んだ画面" : kImageName) + "は" + (templ_grey ? "カラー" : "グレー") + "です。" +
+           PairLines(o) + "両方をカラーで（または両方をグレーで）保存し直してください。";
   }
   if (o.TemplateDepth != o.ImageDepth)
-    return std::string("照合できません：") + Named(o, true) + "と" + Named(o, false) +
-           "の色の深さが違います。\r\n両方を 8 ビットで保存し直してください。";
+    return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の色の深さが違います。" + PairLines(o) +
+           "両方を 8 ビットで保存し直してください。";
   return "照合できません：メモリが足りません。\r\n小さな検索画像を使うか、ほかのプログラムを閉じてください。";
 }
 
@@ -184,14 +190,15 @@ std::string RangeText(const SearchOutcome& o) {
     case LoadFailure::Image:
       return std::string(kCannotLoad) + "：" + kImageName + image + "。\r\n" + ReasonAdvice(o.ImageReason);
     case LoadFailure::Both:
-      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "：" + templ + "、" + image +
-             "。\r\n" + ReasonAdvice(o.TemplateReason);
+      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "の両方です。\r\n" + kTemplateName +
+             templ + "\r\n" + kImageName + image + "\r\n" + ReasonAdvice(o.TemplateReason) +
+             (o.ImageReason == o.TemplateReason ? "" : ReasonAdvice(o.ImageReason));
     case LoadFailure::None: break;
   }
   switch (o.Match.Status) {
     case MatchStatus::TemplateLarger:
-      return std::string("照合できません：") + Named(o, true) + "が" + Named(o, false) +
-             "より大きいです。\r\n検索画像より小さいテンプレートを使うか、二つの画像を入れ替えてください。";
+      return std::string("照合できません：") + kTemplateName + "が" + (o.Job.Capture ? "取り込んだ画面" : kImageName) +
+             "より大きいです。" + PairLines(o) + "検索画像より小さいテンプレートを使うか、二つの画像を入れ替えてください。";
     case MatchStatus::Refused: return RefusalText(o);
     case MatchStatus::Matched: break;
   }
@@ -513,14 +520,13 @@ std::string LoadFailureText(LoadReason reason, const std::string& path) {
 
 Legend HeatLegend(const SearchOutcome& o) {
   Legend l;
-  const MatchMethod method = MethodFromNumber(o.Job.MethodNo);
-  l.LowerIsBetter = method == MatchMethod::SqDiffNormed;
+  l.LowerIsBetter = MethodFromNumber(o.Job.MethodNo) == MatchMethod::SqDiffNormed;
   if (o.Match.Status != MatchStatus::Matched) return l;
-  // Without the map (no advice), the extremes are all there is.
-  const HeatScale scale = o.Match.ScoreMap.empty()
-                              ? HeatScale{l.LowerIsBetter ? o.Match.MaxValue : o.Match.MinValue,
-                                          l.LowerIsBetter ? o.Match.MinValue : o.Match.MaxValue, false}
-                              : HeatScaleOf(o.Match.ScoreMap, method);
+  // Worked out with the map on the worker thread; without it the extremes
+  // are all there is.
+  const HeatScale scale = o.Heat ? *o.Heat
+                                 : HeatScale{l.LowerIsBetter ? o.Match.MaxValue : o.Match.MinValue,
+                                             l.LowerIsBetter ? o.Match.MinValue : o.Match.MaxValue, false};
   l.Min = std::min(scale.Worse, scale.Better);
   l.Max = std::max(scale.Worse, scale.Better);
   l.FromPercentile = scale.FromPercentile;

@@ -82,12 +82,16 @@ TEST_F(ViewerFiles, TheResultLineIsTheFindersAndTheWordsSayWhatDecided) {
       {"button.png", "corrupt.png", 1, 0, "画像を読み込めません：検索画像"},
       {"corrupt.png", "missing.png", 1, 0, "画像を読み込めません：テンプレート画像と検索画像"},
       {"button.png", "deep.png", 1, 0, "…deep.png」（80×60）は読み込めましたが照合できません：16 ビットの画像です。"},
-      {"large.png", "screen.png", 1, 0, "…large.png」（90×70）が検索画像「"},
-      {"large.png", "screen.png", 1, 0, "…screen.png」（80×60）より大きいです。\r\n"},
-      {"grey.png", "screen.png", 1, 0, "…grey.png」（12×8）はグレー、検索画像「"},
-      {"grey.png", "screen.png", 1, 0, "…screen.png」（80×60）はカラーです。"},
-      {"button.png", "greyscreen.png", 1, 0, "…button.png」（12×8）はカラー、検索画像「"},
-      {"button.png", "greyscreen.png", 1, 0, "…greyscreen.png」（80×60）はグレーです。"},
+      // Pairs that cannot be matched: what happened, each file on a line
+      // with its size, what to do.
+      {"large.png", "screen.png", 1, 0, "照合できません：テンプレート画像が検索画像より大きいです。\r\nテンプレート画像「"},
+      {"large.png", "screen.png", 1, 0, "…large.png」（90×70）\r\n検索画像「"},
+      {"large.png", "screen.png", 1, 0, "…screen.png」（80×60）\r\n検索画像より小さいテンプレートを使うか"},
+      {"grey.png", "screen.png", 1, 0, "照合できません：テンプレート画像はグレー、検索画像はカラーです。\r\nテンプレート画像「"},
+      {"grey.png", "screen.png", 1, 0, "…grey.png」（12×8）\r\n検索画像「"},
+      {"grey.png", "screen.png", 1, 0, "…screen.png」（80×60）\r\n両方をカラーで（または両方をグレーで）"},
+      {"button.png", "greyscreen.png", 1, 0, "照合できません：テンプレート画像はカラー、検索画像はグレーです。"},
+      {"button.png", "greyscreen.png", 1, 0, "…greyscreen.png」（80×60）\r\n"},
   };
   for (const auto& c : cases) {
     const SearchOutcome o = RunSearch({F(c.templ), F(c.image), nullptr, c.method, c.t, true});
