@@ -1,8 +1,7 @@
 #include "imagefinder/viewer_text.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include <opencv2/core.hpp>
@@ -151,12 +150,12 @@ std::string ValuesText(const SearchOutcome& o) {
 
 namespace {
 
-// "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
 // "T = 20" or "T を 18～20": the T to set.
 std::string SetT(int32_t from, int32_t to) {
   return from == to ? "T = " + std::to_string(to) : "T を " + std::to_string(from) + "～" + std::to_string(to);
 }
 
+// "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
 std::string RangeWords(const Separation& s) {
   if (!s.From) return std::to_string(s.To) + " 以下のすべて";
   const std::string to = std::to_string(s.To), count = "（" + std::to_string(s.Width) + " 通り）";
