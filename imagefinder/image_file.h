@@ -36,7 +36,8 @@ enum class LoadReason {
   Unreadable,   // a file that cannot be opened or read (locked, no access)
   Unsupported,  // not a BMP, PNG or JPEG file
   SixteenBit,   // loaded, but with 16-bit samples, which matching refuses
-  Damaged,      // a BMP, PNG or JPEG file that does not decode (empty included)
+  Empty,        // a file of 0 bytes
+  Damaged,      // a BMP, PNG or JPEG file that does not decode
   TooLarge,     // no memory for the file or its pixels, or more pixels than the decoders accept
 };
 

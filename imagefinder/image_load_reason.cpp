@@ -65,7 +65,7 @@ LoadReason Diagnose(const std::string& path) {
   size_t size = 0;
   try {
     const int64_t file_size = file->Size();
-    if (file_size == 0) return LoadReason::Damaged;
+    if (file_size == 0) return LoadReason::Empty;
     if (file_size > std::numeric_limits<int>::max()) return LoadReason::TooLarge;
     if (file_size < 0) return LoadReason::Unreadable;
     size = static_cast<size_t>(file_size);

@@ -1,6 +1,8 @@
 #include "imagefinder/viewer_search.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <exception>
 
 #include <opencv2/core.hpp>
@@ -34,14 +36,56 @@ cv::Mat DisplayPicture(const cv::Mat& image) {
   return bgra;
 }
 
+HeatScale HeatScaleOf(const cv::Mat& score_map, MatchMethod method) {
+  HeatScale scale;
+  if (score_map.empty() || score_map.type() != CV_32F) return scale;
+  const bool lower = method == MatchMethod::SqDiffNormed;
+  // Evenly spaced cells, at most about a million, for the percentile.
+  const size_t cells = score_map.total();
+  const size_t step = std::max<size_t>(1, cells / (1u << 20));
+  std::vector<float> sample;
+  sample.reserve(cells / step + 1);
+  float low = 0, high = 0;
+  bool any = false;
+  for (int y = 0; y < score_map.rows; ++y) {
+    const float* row = score_map.ptr<float>(y);
+    for (int x = 0; x < score_map.cols; ++x) {
+      const float v = row[x];
+      if (!std::isfinite(v)) continue;
+      if (!any || v < low) low = v;
+      if (!any || v > high) high = v;
+      any = true;
+      if ((static_cast<size_t>(y) * score_map.cols + x) % step == 0) sample.push_back(v);
+    }
+  }
+  if (!any) return scale;
+  scale.Worse = lower ? high : low;
+  scale.Better = lower ? low : high;
+  if (!sample.empty()) {
+    // The cell kHeatPercentile percent of the way from the worse end.
+    const size_t worse_cells = sample.size() * kHeatPercentile / 100;
+    const size_t index = lower ? sample.size() - 1 - std::min(worse_cells, sample.size() - 1)
+                               : std::min(worse_cells, sample.size() - 1);
+    auto at = sample.begin() + static_cast<std::ptrdiff_t>(index);
+    std::nth_element(sample.begin(), at, sample.end());
+    if (*at != scale.Better) {
+      scale.Worse = *at;
+      scale.FromPercentile = true;
+    }
+  }
+  return scale;
+}
+
 cv::Mat HeatMapPicture(const cv::Mat& picture, const cv::Mat& score_map, MatchMethod method, int template_width,
                        int template_height) {
   if (picture.empty() || score_map.empty()) return picture;
+  const HeatScale scale = HeatScaleOf(score_map, method);
+  // 0 at the worse end, 255 at the better: hot means a good fit under every
+  // method; values beyond the worse end saturate there.
   cv::Mat scaled;
-  cv::normalize(score_map, scaled, 0, 255, cv::NORM_MINMAX, CV_8U);
-  // Lower is better for squared difference: turn it round, so hot means a
-  // good fit under every method.
-  if (method == MatchMethod::SqDiffNormed) cv::bitwise_not(scaled, scaled);
+  const double span = scale.Better - scale.Worse;
+  const double alpha = span == 0 ? 0.0 : 255.0 / span;
+  score_map.convertTo(scaled, CV_8U, alpha, span == 0 ? 255.0 : -scale.Worse * alpha);
   cv::Mat colours;
   cv::applyColorMap(scaled, colours, cv::COLORMAP_JET);
   cv::cvtColor(colours, colours, cv::COLOR_BGR2BGRA);
@@ -53,6 +97,40 @@ cv::Mat HeatMapPicture(const cv::Mat& picture, const cv::Mat& score_map, MatchMe
   cv::Mat region = out(inside);
   cv::addWeighted(region, 0.35, colours(cv::Rect(0, 0, inside.width, inside.height)), 0.65, 0.0, region);
   return out;
+}
+
+std::optional<double> PatternLikeness(const cv::Mat& image, const cv::Mat& templ, int x, int y) {
+  if (image.empty() || templ.empty() || image.type() != templ.type()) return std::nullopt;
+  const cv::Rect where(x, y, templ.cols, templ.rows);
+  if ((where & cv::Rect(0, 0, image.cols, image.rows)) != where) return std::nullopt;
+  cv::Mat t, p;
+  templ.convertTo(t, CV_64F);
+  image(where).convertTo(p, CV_64F);
+  // The same tolerance for every depth: 8 of 255 for 8-bit samples.
+  const double tolerance = image.depth() == CV_8U ? 8.0 : 8.0 / 255.0;
+  t -= cv::mean(t);
+  const double tt = t.dot(t);
+  if (tt <= 1e-12 * static_cast<double>(t.total())) {
+    cv::Mat original;
+    templ.convertTo(original, CV_64F);
+    return cv::norm(original, p, cv::NORM_INF) <= tolerance ? 1.0 : 0.0;
+  }
+  p -= cv::mean(p);
+  const double pp = p.dot(p);
+  if (pp <= 1e-12 * static_cast<double>(p.total())) return 0.0;
+  return std::clamp(t.dot(p) / std::sqrt(tt * pp), -1.0, 1.0);
+}
+
+BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice) {
+  BestJudgement j;
+  const MethodAdvice& m = o.Methods[(choice >= 1 && choice <= 3 ? choice : MethodChoice(o.Job.MethodNo)) - 1];
+  if (!m.Best || !m.Likeness) return j;
+  j.Judged = true;
+  j.X = m.Best->X;
+  j.Y = m.Best->Y;
+  j.LikenessPercent = static_cast<int>(std::floor(*m.Likeness * 100 + 0.5));
+  j.Convincing = j.LikenessPercent >= kConvincingLikeness;
+  return j;
 }
 
 Verdict JudgePlacement(const MatchResult& match, MatchMethod method, double value, int x, int y,
@@ -71,7 +149,8 @@ Placement MakePlacement(const MatchResult& match, MatchMethod method, int32_t t,
   p.Value = match.ScoreMap.at<float>(y, x);
   const Verdict v = JudgePlacement(match, method, p.Value, x, y, t);
   p.Score = v.Score;
-  p.Found = v.Found;
+  // A map whose best placement rules 1 to 3 reject yields nothing found.
+  p.Found = v.Found && !(match.Rule >= 1 && match.Rule <= 3);
   return p;
 }
 
@@ -137,6 +216,28 @@ void AddMethodLine(SearchOutcome& o, int index, const MatchResult& r) {
   o.MethodLines[index] = ResultLine(o.MethodScores[index], o.MethodPlacements[index]);
 }
 
+// Whether the rules score a placement by its value (rules 4 to 6); rules 1
+// to 3 reject it whatever T is.
+bool Scored(const MatchResult& match, MatchMethod method, const Placement& p, int32_t t) {
+  return JudgePlacement(match, method, p.Value, p.X, p.Y, t).Rule >= 4;
+}
+
+// One method's best placement, strongest scored runner-up and likeness, from
+// its match and its ranked placements.
+MethodAdvice AdviceOf(const MatchResult& match, MatchMethod method, int32_t t, const std::vector<Placement>& ranked,
+                      const cv::Mat& image, const cv::Mat& templ) {
+  MethodAdvice a;
+  if (ranked.empty()) return a;
+  a.Rule = match.Rule;
+  a.Best = ranked[0];
+  for (size_t i = 1; i < ranked.size(); ++i) {
+    if (!Scored(match, method, ranked[i], t)) continue;
+    if (!a.RunnerUp || ranked[i].Score > a.RunnerUp->Score) a.RunnerUp = ranked[i];
+  }
+  a.Likeness = PatternLikeness(image, templ, a.Best->X, a.Best->Y);
+  return a;
+}
+
 void AddAdvice(SearchOutcome& o, const cv::Mat& image, const cv::Mat& templ) {
   const SearchJob& job = o.Job;
   const MatchMethod method = MethodFromNumber(job.MethodNo);
@@ -145,9 +246,14 @@ void AddAdvice(SearchOutcome& o, const cv::Mat& image, const cv::Mat& templ) {
   for (int choice = 1; choice <= 3; ++choice) {
     if (choice == selected) {
       AddMethodLine(o, choice - 1, o.Match);
+      o.Methods[choice - 1] = AdviceOf(o.Match, method, job.ThresholdOffset, o.Placements, image, templ);
     } else if (o.Failure == LoadFailure::None) {
       // One map at a time: only the selected method's is kept.
-      AddMethodLine(o, choice - 1, MatchImages(image, templ, choice, job.ThresholdOffset));
+      const MatchResult other = MatchImages(image, templ, choice, job.ThresholdOffset);
+      AddMethodLine(o, choice - 1, other);
+      const MatchMethod other_method = MethodFromNumber(choice);
+      o.Methods[choice - 1] = AdviceOf(other, other_method, job.ThresholdOffset,
+                                       RankPlacements(other, other_method, job.ThresholdOffset), image, templ);
     } else {
       AddMethodLine(o, choice - 1, MatchResult{});
     }
@@ -173,14 +279,22 @@ SearchOutcome RunSearch(const SearchJob& job) {
   if (!image.empty()) {
     o.ImageDepth = image.depth();
     o.ImageChannels = image.channels();
+    o.ImageSize = image.size();
   }
   if (!templ.empty()) {
     o.TemplateDepth = templ.depth();
     o.TemplateChannels = templ.channels();
+    o.TemplateSize = templ.size();
   }
 
   if (o.Failure == LoadFailure::None) o.Match = MatchImages(image, templ, job.MethodNo, job.ThresholdOffset);
   o.ResultLine = ResultLine(o.Match.Score, o.Match.Outputs);
+  try {
+    if (o.Match.Status == MatchStatus::Matched && !o.Match.ScoreMap.empty())
+      o.Heat = HeatScaleOf(o.Match.ScoreMap, MethodFromNumber(job.MethodNo));
+  } catch (const std::exception&) {
+    // No memory for the sample: the legend falls back to the extremes.
+  }
 
   try {
     o.Picture = DisplayPicture(image);
@@ -197,6 +311,7 @@ SearchOutcome RunSearch(const SearchJob& job) {
     } catch (const std::exception&) {
       // No memory for the advice: the verdict still stands.
       o.Placements.clear();
+      o.Methods = {};
     }
   } else {
     // Nothing reads the map without the advice.

@@ -29,11 +29,44 @@ struct Placement {
   int X = 0, Y = 0;    // top-left corner in the search image
   double Value = 0;    // the score map's value there
   int32_t Score = -1;  // the score Pixseek's rules would give this value
-  bool Found = false;  // would count as found at the job's T
+  bool Found = false;  // would count as found at the job's T; never when
+                       // rules 1 to 3 reject the map's best placement, for
+                       // Pixseek then finds nothing with these images
 };
 
 // The most runner-ups listed beside the best placement.
 constexpr int kMaxRunnerUps = 5;
+
+// What one method's score map says beyond its result line, scored at the
+// job's T: its best placement, the strongest runner-up that the rules score
+// (the highest-scoring of the listed runner-ups that rules 1 to 3 do not
+// reject), and the likeness of the template and the part of the search
+// image under the best placement (PatternLikeness). Best is empty without a
+// verdict, Likeness when it could not be worked out.
+struct MethodAdvice {
+  int Rule = 0;  // the rule of JudgeMatch that decided; 0 without a verdict
+  std::optional<Placement> Best;
+  std::optional<Placement> RunnerUp;
+  std::optional<double> Likeness;
+};
+
+// The ends of the heat map's colour scale: from the value that
+// kHeatPercentile percent of the placements fit worse than (the coldest
+// colour, which every worse value gets too) to the map's best value (the
+// hottest). Real screens have large areas that fit badly (black areas under
+// the correlations, whose one extreme would set the scale) and many that fit
+// middling (anything of the template's brightness); scaled between the
+// map's extremes these would push every placement into one hot colour. On
+// this scale only the best tenth spreads over the colours, so near misses
+// stand out. A map whose percentile equals its best falls back to its
+// extremes. The percentile is taken over at most about a million evenly
+// spaced cells; cells that are not numbers are skipped. Worse == Better for
+// a map of one value or none.
+constexpr int kHeatPercentile = 90;
+struct HeatScale {
+  double Worse = 0, Better = 0;
+  bool FromPercentile = false;  // false when the extremes are the ends
+};
 
 struct SearchJob {
   std::string TemplatePath;
@@ -72,6 +105,9 @@ struct SearchOutcome {
   int ImageDepth = -1;
   int TemplateChannels = 0;
   int ImageChannels = 0;
+  // Their sizes in pixels; empty when not loaded.
+  cv::Size TemplateSize;
+  cv::Size ImageSize;
   // What the viewer draws: the search image as 8-bit BGRA (rows of 4-byte
   // pixels, top row first), with the heat map blended in when the job asks
   // for it and a score map exists. Empty when the search image is not
@@ -89,9 +125,44 @@ struct SearchOutcome {
   std::array<std::string, 3> MethodLines;
   std::array<MatchOutputs, 3> MethodPlacements;
   std::array<int32_t, 3> MethodScores{-1, -1, -1};
+  // For methods 1, 2 and 3 (index 0, 1, 2): the best placement, the
+  // strongest runner-up and how alike the template and the best placement
+  // are (see MethodAdvice).
+  std::array<MethodAdvice, 3> Methods;
   // The template as 8-bit BGRA for drawing; empty when it is not loaded.
   cv::Mat TemplatePicture;
+  // The heat map's colour scale (HeatScaleOf), worked out with the score
+  // map; empty without one.
+  std::optional<HeatScale> Heat;
 };
+
+// How much the part of the image under the template placed at (x, y)
+// repeats the template's own pattern: their correlation coefficient over all
+// samples (each channel's mean taken away, so that brightness and contrast
+// do not count), from -1 to 1; 1 for an exact copy, about 0 for unrelated
+// content. A part without any pattern (one colour) gives 0 against a
+// patterned template. A template of one colour has no pattern to compare:
+// then 1 when every sample of the part lies within 8 (of 255) of the
+// template's, else 0. Nothing when the images cannot be compared (sizes,
+// depths or channel counts).
+std::optional<double> PatternLikeness(const cv::Mat& image, const cv::Mat& templ, int x, int y);
+
+// Whether the best placement is a convincing match. The rule: convincing
+// when its PatternLikeness is at least kConvincingLikeness percent; an exact
+// copy and a re-compressed copy of the template reach it, content that only
+// shares the template's brightness (a blank bar, an empty area) does not.
+// Judged is false when there is nothing to judge (no verdict, or the
+// likeness was not worked out); Convincing is then true, so that nothing is
+// said. choice: the method 1 to 3 whose best placement is judged, 0 for the
+// job's own.
+constexpr int kConvincingLikeness = 80;
+struct BestJudgement {
+  bool Judged = false;
+  bool Convincing = true;
+  int LikenessPercent = 0;  // PatternLikeness in percent, rounded half up
+  int X = 0, Y = 0;         // the judged placement
+};
+BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice = 0);
 
 // Runs the job. Raises nothing: an image that cannot be loaded, decoded or
 // even allocated is reported in Failure, and a picture that cannot be made
@@ -119,10 +190,13 @@ std::vector<Placement> RankPlacements(const MatchResult& match, MatchMethod meth
 Verdict JudgePlacement(const MatchResult& match, MatchMethod method, double value, int x, int y,
                        int32_t ThresholdOffset);
 
+// The heat map's colour scale of a score map (HeatScale, above).
+HeatScale HeatScaleOf(const cv::Mat& score_map, MatchMethod method);
+
 // The score map as colours over the search image (BGRA, the image's size):
 // every placement's score drawn at the centre of the template placed there,
 // hot where the template fits well (low for squared difference, high for the
-// correlations), scaled between the map's extremes. The border that no
+// correlations), on the scale of HeatScaleOf. The border that no
 // placement's centre reaches keeps the image.
 cv::Mat HeatMapPicture(const cv::Mat& picture, const cv::Mat& score_map, MatchMethod method, int template_width,
                        int template_height);

@@ -1,5 +1,6 @@
 #include "imagefinder/viewer_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -20,21 +21,43 @@ std::string Number(double v) {
   return buf;
 }
 
-// Why a file did not load, in a few words.
+// Why a file did not load, in a few words, and what to do about it.
 std::string ReasonWords(LoadReason reason) {
   switch (reason) {
     case LoadReason::None: break;
     case LoadReason::Missing: return "ファイルがありません";
     case LoadReason::Unreadable: return "ファイルを開けません（使用中か、読む権限がありません）";
     case LoadReason::Unsupported: return "BMP・PNG・JPEG のどれでもありません";
-    case LoadReason::SixteenBit: return "16 ビットの画像は照合できません（8 ビットで保存してください）";
+    case LoadReason::SixteenBit: return "16 ビットの画像です";
+    case LoadReason::Empty: return "0 バイトの空のファイルです";
     case LoadReason::Damaged: return "ファイルが壊れています";
     case LoadReason::TooLarge: return "大きすぎて読み込めません";
   }
   return {};
 }
 
+std::string ReasonAdvice(LoadReason reason) {
+  switch (reason) {
+    case LoadReason::None: break;
+    case LoadReason::Missing: return "パスを確かめてください。";
+    case LoadReason::Unreadable: return "使っているプログラムを閉じてから、もう一度選んでください。";
+    case LoadReason::Unsupported: return "BMP・PNG・JPEG のどれかで保存し直してください。";
+    case LoadReason::SixteenBit: return "8 ビット（24 ビットカラーか 8 ビットグレー）で保存し直してください。";
+    case LoadReason::Empty:
+    case LoadReason::Damaged: return "画像を保存し直してください。";
+    case LoadReason::TooLarge: return "必要な部分だけを切り出した画像を使ってください。";
+  }
+  return {};
+}
+
 std::string Quoted(const std::string& path) { return "「" + path + "」"; }
+
+// "(x,y)": no space, so that a wrapping label keeps it on one line.
+std::string Position(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+
+std::string SizeWords(const cv::Size& size) {
+  return std::to_string(size.width) + "×" + std::to_string(size.height);
+}
 
 // "「path」（why）" for a file that failed to load; empty for one that loaded
 // or for a capture, which has no file.
@@ -46,26 +69,49 @@ std::string FileAndWhy(LoadReason reason, const std::string& path) {
 
 bool Matchable(int depth) { return depth == CV_8U || depth == CV_32F; }
 
-std::string DepthWords(int depth) { return depth == CV_16U ? "16 ビットの画像は照合できません" : "この形式の画像は照合できません"; }
+// One image of the pair as the texts name it: its role, its file (none for
+// a capture) and, when loaded, its size, as in "検索画像「a.png」（800×600）".
+std::string Named(const SearchOutcome& o, bool templ) {
+  const bool capture = !templ && o.Job.Capture;
+  const std::string& path = templ ? o.Job.TemplatePath : o.Job.ImagePath;
+  const cv::Size size = templ ? o.TemplateSize : o.ImageSize;
+  std::string text = templ ? kTemplateName : capture ? "取り込んだ画面" : kImageName;
+  if (!capture && !path.empty()) text += Quoted(path);
+  if (size.width > 0) text += "（" + SizeWords(size) + "）";
+  return text;
+}
 
-// Why matching refused two loaded images.
+// The two images on lines of their own, between what happened and what to
+// do: "\r\nテンプレート画像「…」（w×h）\r\n検索画像「…」（w×h）\r\n".
+std::string PairLines(const SearchOutcome& o) {
+  return "\r\n" + Named(o, true) + "\r\n" + Named(o, false) + "\r\n";
+}
+
+// Why matching refused two loaded images, and what to do.
 std::string RefusalText(const SearchOutcome& o) {
   const bool templ_bad = !Matchable(o.TemplateDepth);
   const bool image_bad = !Matchable(o.ImageDepth);
-  // The files by name, where there are files (a capture has none).
-  const std::string templ_file = o.Job.TemplatePath.empty() ? "" : "：" + Quoted(o.Job.TemplatePath);
-  const std::string image_file = o.Job.Capture || o.Job.ImagePath.empty() ? "" : "：" + Quoted(o.Job.ImagePath);
-  if (templ_bad && image_bad)
-    return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "（" + DepthWords(o.ImageDepth) + "）" +
-           templ_file + image_file;
-  if (templ_bad)
-    return std::string(kCannotLoad) + "：" + kTemplateName + "（" + DepthWords(o.TemplateDepth) + "）" + templ_file;
-  if (image_bad) return std::string(kCannotLoad) + "：" + kImageName + "（" + DepthWords(o.ImageDepth) + "）" + image_file;
-  if (o.TemplateChannels != o.ImageChannels)
-    return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の一方がグレー、他方がカラーです";
+  if (templ_bad || image_bad) {
+    const std::string who = templ_bad && image_bad ? Named(o, true) + "と" + Named(o, false)
+                            : templ_bad            ? Named(o, true)
+                                                   : Named(o, false);
+    const int depth = templ_bad ? o.TemplateDepth : o.ImageDepth;
+    if (depth == CV_16U)
+      return who + "は読み込めましたが照合できません：" + ReasonWords(LoadReason::SixteenBit) + "。\r\n" +
+             ReasonAdvice(LoadReason::SixteenBit);
+    return who + "は読み込めましたが照合できません：この形式の画像は照合できません。\r\n" +
+           ReasonAdvice(LoadReason::SixteenBit);
+  }
+  if (o.TemplateChannels != o.ImageChannels) {
+    const bool templ_grey = o.TemplateChannels == 1;
+    return std::string("照合できません：") + kTemplateName + "は" + (templ_grey ? "グレー" : "カラー") + "、" +
+           (o.Job.Capture ? "取り込んだ画面" : kImageName) + "は" + (templ_grey ? "カラー" : "グレー") + "です。" +
+           PairLines(o) + "両方をカラーで（または両方をグレーで）保存し直してください。";
+  }
   if (o.TemplateDepth != o.ImageDepth)
-    return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の色の深さが違います";
-  return "照合できません：メモリが足りません";
+    return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の色の深さが違います。" + PairLines(o) +
+           "両方を 8 ビットで保存し直してください。";
+  return "照合できません：メモリが足りません。\r\n小さな検索画像を使うか、ほかのプログラムを閉じてください。";
 }
 
 std::optional<int32_t> StrictInt(const std::string& text) {
@@ -102,35 +148,93 @@ std::string ValuesText(const SearchOutcome& o) {
          (o.Match.Outputs.Found ? "見つかりました" : "見つかりません");
 }
 
+namespace {
+
+// "T = 20" or "T を 18～20": the T to set.
+std::string SetT(int32_t from, int32_t to) {
+  return from == to ? "T = " + std::to_string(to) : "T を " + std::to_string(from) + "～" + std::to_string(to);
+}
+
+// "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
+std::string RangeWords(const Separation& s) {
+  if (!s.From) return std::to_string(s.To) + " 以下のすべて";
+  const std::string to = std::to_string(s.To), count = "（" + std::to_string(s.Width) + " 通り）";
+  if (*s.From == s.To) return to + count;
+  return std::to_string(*s.From) + "～" + to + count;
+}
+
+// The words for a verdict of rules 4 to 6 whose best placement is not
+// convincing: what happened, and what to do, never a T that finds it.
+std::string UnconvincingText(const SearchOutcome& o, const BestJudgement& j) {
+  std::string text = "テンプレートはこの画面にないかもしれません：最良の位置 " + Position(j.X, j.Y) +
+                     " は模様が " + std::to_string(j.LikenessPercent) + " % しか一致しません。\r\n";
+  if (o.Match.Rule == 6)
+    return text + "方式 3 はそれでも「見つかった」と答えます。テンプレートの映った画面で、方式 1 か 2 で確かめてください。";
+  const std::string t = std::to_string(o.Job.ThresholdOffset);
+  const std::string past = std::to_string(int64_t{o.Match.Score} + 1);
+  if (o.Match.Outputs.Found)
+    return text + "今の T = " + t + " ではここが「見つかった」ことになります。テンプレートが映っているか確かめ、T は " +
+           past + " 以上にしてください。";
+  return text + "今の T = " + t + " で見つからないのは正しい答えかもしれません。テンプレートの映った画面で確かめてください。";
+}
+
+}  // namespace
+
 std::string RangeText(const SearchOutcome& o) {
   const std::string templ = FileAndWhy(o.TemplateReason, o.Job.TemplatePath);
   const std::string image = FileAndWhy(o.ImageReason, o.Job.ImagePath);
   switch (o.Failure) {
-    case LoadFailure::Template: return std::string(kCannotLoad) + "：" + kTemplateName + templ;
-    case LoadFailure::Image: return std::string(kCannotLoad) + "：" + kImageName + image;
+    case LoadFailure::Template:
+      return std::string(kCannotLoad) + "：" + kTemplateName + templ + "。\r\n" + ReasonAdvice(o.TemplateReason);
+    case LoadFailure::Image:
+      return std::string(kCannotLoad) + "：" + kImageName + image + "。\r\n" + ReasonAdvice(o.ImageReason);
     case LoadFailure::Both:
-      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "：" + templ + "、" + image;
+      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "の両方です。\r\n" + kTemplateName +
+             templ + "\r\n" + kImageName + image + "\r\n" + ReasonAdvice(o.TemplateReason) +
+             (o.ImageReason == o.TemplateReason ? "" : ReasonAdvice(o.ImageReason));
     case LoadFailure::None: break;
   }
   switch (o.Match.Status) {
     case MatchStatus::TemplateLarger:
-      return std::string("照合できません：") + kTemplateName + "が" + kImageName + "より大きい";
+      return std::string("照合できません：") + kTemplateName + "が" + (o.Job.Capture ? "取り込んだ画面" : kImageName) +
+             "より大きいです。" + PairLines(o) + "検索画像より小さいテンプレートを使うか、二つの画像を入れ替えてください。";
     case MatchStatus::Refused: return RefusalText(o);
     case MatchStatus::Matched: break;
   }
-  const std::string never = "どの T でも見つかりません";
+  const std::string never = "どの T でも見つかりません：";
   switch (o.Match.Rule) {
-    case 1: return never + "（規則 1：最良の位置が (0, 0) で MinValue = 0、MaxValue = 1）";
-    case 2: return never + "（規則 2：MinValue = MaxValue = 1）";
-    case 3: return never + "（規則 3：MinValue の百分率が -90 以下で MaxValue = 1）";
+    case 1:
+      return never + "最良の位置が左上の角 (0,0) で完全に一致すると、Pixseek は「見つからない」と答えます。\r\n"
+                     "テンプレートを画面の別の部分から切り出すか、もっと大きな画像の中で検索してください。";
+    case 2:
+      return never + "どの位置の値も 1 で違いがないため、Pixseek は「見つからない」と答えます。\r\n"
+                     "一色だけの画像でないか確かめ、模様のある部分をテンプレートにしてください。";
+    case 3:
+      return never + "MinValue が -0.9 以下で MaxValue がちょうど 1 のため、Pixseek は「見つからない」と答えます。\r\n"
+                     "方式 1 か 2 を選ぶか、テンプレートを別の部分から切り出してください。";
     case 4:
     case 5: {
-      const int32_t t = o.Job.ThresholdOffset;
-      return "T が " + std::to_string(o.Match.Score) + " 以下なら見つかります（今の T = " + std::to_string(t) + "：" +
-             (o.Match.Outputs.Found ? "見つかりました" : "見つかりません") + "）";
+      const BestJudgement j = JudgeBestPlacement(o);
+      if (!j.Convincing) return UnconvincingText(o, j);
+      const std::string score = std::to_string(o.Match.Score);
+      std::string text = "T が " + score + " 以下なら見つかります（今の T = " + std::to_string(o.Job.ThresholdOffset) +
+                         "：" + (o.Match.Outputs.Found ? "見つかりました" : "見つかりません") + "）";
+      if (o.Match.Outputs.Found) return text;
+      // What to do: the T that find the best alone, when the advice knows.
+      text += "\r\n最良の位置のスコア " + score + " が T に届きません。";
+      const Separation s = SeparationOf(o, MethodChoice(o.Job.MethodNo));
+      if (!o.Methods[MethodChoice(o.Job.MethodNo) - 1].Best || (s.Any && !s.From))
+        return text + "T を " + score + " 以下にすると見つかります。";
+      if (s.Any) return text + SetT(*s.From, s.To) + " にすると最良の位置だけが見つかります。";
+      return text + "T を " + score + " 以下にすると見つかりますが、ほかの位置も同じく見つかります。";
     }
-    case 6: return "T に関係なく見つかります（方式 3 にはしきい値がありません）";
-    default: return never + "（スコアマップに数でない値があります）";
+    case 6: {
+      const BestJudgement j = JudgeBestPlacement(o);
+      if (!j.Convincing) return UnconvincingText(o, j);
+      return "T に関係なく見つかります（方式 3 にはしきい値がありません）";
+    }
+    default:
+      return never + "スコアマップに数でない値があります。\r\n画像を 8 ビットの PNG か BMP で保存し直してください。";
   }
 }
 
@@ -141,33 +245,24 @@ std::string PixseekCommand(const std::string& PixseekPath, const std::string& Te
     while (backslashes < path.size() && path[path.size() - 1 - backslashes] == '\\') ++backslashes;
     return "\"" + path + std::string(backslashes, '\\') + "\"";
   };
-  return quote(PixseekPath) + " " + quote(TemplatePath) + " " + quote(ImagePath) + " " + std::to_string(MethodNo) + " " +
-         std::to_string(ThresholdOffset);
+  return (PixseekPath.empty() ? std::string("Pixseek.exe") : quote(PixseekPath)) + " " + quote(TemplatePath) + " " +
+         quote(ImagePath) + " " + std::to_string(MethodNo) + " " + std::to_string(ThresholdOffset);
 }
 
 std::optional<int32_t> ParseThresholdText(const std::string& text) {
-  size_t begin = text.find_first_not_of(' ');
-  if (begin == std::string::npos) return std::nullopt;
-  const size_t end = text.find_last_not_of(' ') + 1;
-  std::string_view digits(text.data() + begin, end - begin);
-  bool negative = false;
-  if (digits.front() == '+' || digits.front() == '-') {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.size() > 10) return std::nullopt;
-  int64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (negative) value = -value;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(value);
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::nullopt;
+  const size_t last = text.find_last_not_of(" \t");
+  std::string number = text.substr(first, last - first + 1);
+  const bool plus = number[0] == '+';
+  if (plus) number.erase(0, 1);
+  if (plus && (number.empty() || number[0] == '-')) return std::nullopt;
+  return StrictInt(number);
 }
 
 std::string ThresholdTextHint() {
-  return "T には整数（-2147483648～2147483647）を入力してください";
+  return "T には " + std::to_string(kMinThreshold) + " ～ " + std::to_string(kMaxThreshold) +
+         " の整数を半角数字で入力してください（符号 + と - は使えます）。";
 }
 
 ViewerArguments ParseArguments(const std::vector<std::string>& args) {
@@ -272,7 +367,7 @@ AmbiguityVerdict Ambiguity(const SearchOutcome& o) {
     return JudgePlacement(o.Match, method, p.Value, p.X, p.Y, o.Job.ThresholdOffset);
   };
   const Placement& best = o.Placements[0];
-  if (!Scored(verdict(best))) return a;
+  if (!Scored(verdict(best)) || !JudgeBestPlacement(o).Convincing) return a;
   // Runner-ups that rules 1 to 3 reject are never found and never compete.
   std::optional<int32_t> highest;
   for (size_t i = 1; i < o.Placements.size(); ++i) {
@@ -310,59 +405,135 @@ std::string AmbiguityWarning(const SearchOutcome& o) {
   if (MethodFromNumber(o.Job.MethodNo) == MatchMethod::CCoeff) {
     second = "方式 3 にはしきい値がないため、T では最良の位置だけに絞れません。方式 1 か 2 を使ってください";
   } else if (a.OnlyBestFrom) {
-    const std::string from = std::to_string(*a.OnlyBestFrom), to = std::to_string(a.OnlyBestTo);
-    second = (from == to ? "T = " + from : "T を " + from + "～" + to) + " にすると最良の位置だけが見つかります";
+    second = SetT(*a.OnlyBestFrom, a.OnlyBestTo) + " にすると最良の位置だけが見つかります";
   } else {
     second = "最良の位置だけが見つかる T はありません（同じスコアの候補があります）。テンプレートを見分けのつく部分に変えてください";
   }
   return first + "\r\n" + second;
 }
 
+Separation SeparationOf(const SearchOutcome& o, int choice) {
+  Separation s;
+  if (choice < 1 || choice > 3) return s;
+  const MethodAdvice& m = o.Methods[choice - 1];
+  if (!m.Best || m.Rule < 4) return s;
+  if (m.RunnerUp) s.Gap = static_cast<int32_t>(
+      std::clamp<int64_t>(int64_t{m.Best->Score} - m.RunnerUp->Score, INT32_MIN, INT32_MAX));
+  if (choice == 3 || !JudgeBestPlacement(o, choice).Convincing) return s;
+  if (m.RunnerUp && m.RunnerUp->Score >= m.Best->Score) return s;
+  s.Any = true;
+  s.To = m.Best->Score;
+  if (m.RunnerUp) {
+    s.From = m.RunnerUp->Score + 1;
+    s.Width = int64_t{s.To} - *s.From + 1;
+  } else {
+    s.Width = INT64_MAX;
+  }
+  return s;
+}
+
+int RecommendedMethod(const SearchOutcome& o, int selected_choice) {
+  const Separation one = SeparationOf(o, 1), two = SeparationOf(o, 2);
+  if (!one.Any && !two.Any) return 0;
+  if (one.Width != two.Width) return one.Width > two.Width ? 1 : 2;
+  return selected_choice == 2 ? 2 : 1;
+}
+
+namespace {
+
+// The indented line under a method's result line: its verdict at the job's
+// T, the gap, and the T that find only the best.
+std::string MethodDetail(const SearchOutcome& o, int choice) {
+  const MethodAdvice& m = o.Methods[choice - 1];
+  std::string line = "　　";
+  if (!m.Best) return line + "照合できません";
+  if (m.Rule < 4) return line + "どの T でも見つかりません";
+  const BestJudgement j = JudgeBestPlacement(o, choice);
+  const std::string unlike = "似ていないため T では絞れません（模様の一致 " + std::to_string(j.LikenessPercent) + " %）";
+  if (choice == 3) return line + "しきい値がなく、どの位置も「見つかった」と答えます" + (j.Convincing ? "" : "・最良の位置が" + unlike);
+  line += std::string(m.Best->Found ? "見つかる" : "見つからない") + "（今の T = " +
+          std::to_string(o.Job.ThresholdOffset) + "）";
+  const Separation s = SeparationOf(o, choice);
+  line += s.Gap ? "・2 位との差 " + std::to_string(*s.Gap) + " 点" : "・ほかの候補なし";
+  if (!j.Convincing) return line + "・最良の位置が" + unlike;
+  return line + "・最良だけ見つかる T：" + (s.Any ? RangeWords(s) : "なし");
+}
+
+// Why the recommended method is recommended, or that none is.
+std::string RecommendationLine(const SearchOutcome& o, int recommended) {
+  if (recommended == 0)
+    return "おすすめの方式はありません：どの方式でも最良の位置だけが見つかる T がありません。\r\n"
+           "テンプレートを見分けのつく部分から切り出し直してください。";
+  const Separation s = SeparationOf(o, recommended), other = SeparationOf(o, 3 - recommended);
+  std::string line = "おすすめは方式 " + std::to_string(recommended) + " です：最良の位置だけが見つかる T が " +
+                     (s.From ? std::to_string(s.Width) + " 通り" : std::string("下限なし"));
+  if (other.Any && other.Width == s.Width) line += "で方式 " + std::to_string(3 - recommended) + " と同じ幅です。";
+  else line += "と最も広く、描画が少し変わっても別の場所と取り違えにくいためです。";
+  return line;
+}
+
+}  // namespace
+
 std::string MethodTableText(const SearchOutcome& o, int selected_choice) {
+  const bool detailed = o.Failure == LoadFailure::None && o.Match.Status == MatchStatus::Matched &&
+                        (o.Methods[0].Best || o.Methods[1].Best || o.Methods[2].Best);
+  const int recommended = detailed ? RecommendedMethod(o, selected_choice) : 0;
   std::vector<std::string> lines;
   for (int choice = 1; choice <= 3; ++choice) {
     lines.push_back(std::string(choice == selected_choice ? "●" : "○") + " 方式 " + std::to_string(choice) + "（" +
-                    MethodName(choice) + "）　" + o.MethodLines[choice - 1]);
+                    MethodName(choice) + "）" + (choice == recommended ? "【おすすめ】" : "") + "　" +
+                    o.MethodLines[choice - 1]);
+    if (detailed) lines.push_back(MethodDetail(o, choice));
   }
+  if (detailed) lines.push_back(RecommendationLine(o, recommended));
   return JoinLines(lines);
 }
 
 std::string Method3Note(const SearchOutcome& o) {
+  if (o.Failure != LoadFailure::None || o.Match.Status != MatchStatus::Matched) return {};
   std::string note = "方式 3 は T に関係なく常に「見つかった」と答え、値が正規化されていないため、"
                      "方式 1・2 と違う場所を指すことがあります。";
-  const MatchOutputs& third = o.MethodPlacements[2];
-  auto at = [](const MatchOutputs& m) { return "(" + std::to_string(m.MatchX) + ", " + std::to_string(m.MatchY) + ")"; };
+  auto at = [](const MatchOutputs& m) { return Position(m.MatchX, m.MatchY); };
   // A method placed the template when it reached a verdict: its result line
   // then carries the template's size.
   auto placed = [&](int i) { return o.MethodPlacements[i].TemplateWidth > 0; };
+  const MatchOutputs& third = o.MethodPlacements[2];
   if (!placed(2) || (!placed(0) && !placed(1))) return note;
-  std::vector<std::string> differ;
+  std::string differ;
   for (int i : {0, 1}) {
     if (!placed(i)) continue;
     const MatchOutputs& m = o.MethodPlacements[i];
-    if (m.MatchX != third.MatchX || m.MatchY != third.MatchY) differ.push_back("方式 " + std::to_string(i + 1) + " は " + at(m));
+    if (m.MatchX == third.MatchX && m.MatchY == third.MatchY) continue;
+    differ += "、方式 " + std::to_string(i + 1) + " は " + at(m);
   }
   if (differ.empty()) return note + "ここでは同じ場所 " + at(third) + " です。";
-  std::string list;
-  for (const std::string& d : differ) list += (list.empty() ? "" : "、") + d;
-  return note + "ここでは違います：方式 3 は " + at(third) + "、" + list + "。";
+  return note + "ここでは違います：方式 3 は " + at(third) + differ + "。方式 1 か 2 を使ってください。";
 }
 
 std::string LoadFailureText(LoadReason reason, const std::string& path) {
   if (reason == LoadReason::None) return {};
-  if (path.empty()) return "画像を読み込めません：ファイル名が空です";
-  return Quoted(path) + "を" + (reason == LoadReason::SixteenBit ? "照合できません：" : "読み込めません：") +
-         ReasonWords(reason);
+  if (path.empty()) return "画像を読み込めません：ファイル名が空です（ファイルを選んでください。）";
+  return Quoted(path) + (reason == LoadReason::SixteenBit ? "は読み込めましたが照合できません：" : "を読み込めません：") +
+         ReasonWords(reason) + "（" + ReasonAdvice(reason) + "）";
 }
 
 Legend HeatLegend(const SearchOutcome& o) {
   Legend l;
   l.LowerIsBetter = MethodFromNumber(o.Job.MethodNo) == MatchMethod::SqDiffNormed;
   if (o.Match.Status != MatchStatus::Matched) return l;
-  l.Min = o.Match.MinValue;
-  l.Max = o.Match.MaxValue;
-  l.Text = std::string(l.LowerIsBetter ? "低いほど一致" : "高いほど一致") + "（最小 " + Number(l.Min) + " ～ 最大 " +
-           Number(l.Max) + "）";
+  // Worked out with the map on the worker thread; without it the extremes
+  // are all there is.
+  const HeatScale scale = o.Heat ? *o.Heat
+                                 : HeatScale{l.LowerIsBetter ? o.Match.MaxValue : o.Match.MinValue,
+                                             l.LowerIsBetter ? o.Match.MinValue : o.Match.MaxValue, false};
+  l.Min = std::min(scale.Worse, scale.Better);
+  l.Max = std::max(scale.Worse, scale.Better);
+  l.FromPercentile = scale.FromPercentile;
+  const std::string better = l.LowerIsBetter ? "（低いほど一致）" : "（高いほど一致）";
+  l.Text = scale.FromPercentile
+               ? "色：上位 " + std::to_string(100 - kHeatPercentile) + " % の境 " + Number(scale.Worse) + "（青）～最良 " +
+                     Number(scale.Better) + "（赤）、それより悪い値はすべて青" + better
+               : "色：最悪 " + Number(scale.Worse) + "（青）～最良 " + Number(scale.Better) + "（赤）" + better;
   return l;
 }
 

@@ -4,6 +4,7 @@
 // command line and dropped files fill the fields, and its stored settings.
 
 #include <cstdint>
+#include <climits>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,23 +25,38 @@ std::string MethodName(int choice);
 // when the images could not be loaded or matched.
 std::string ValuesText(const SearchOutcome& o);
 
-// In words, the offsets T for which this search counts as found, and what
-// the current T gives: for methods 1 and 2 T at most the Score; method 3 found for
-// every T; rules 1 to 3 never, naming the rule. When an image failed to load
-// or the images cannot be matched, what went wrong instead, beginning with
-// "画像を読み込めません" and naming the file for a failed load.
+// What the verdict means and what to do, in one or two lines. For a
+// verdict: methods 1 and 2 "T が <Score> 以下なら見つかります（今の T = …）",
+// followed, when not found at the job's T, by the T that finds it; method 3
+// "T に関係なく見つかります"; rules 1 to 3 "どの T でも見つかりません：" with
+// what happened and what to do (for rule 1: the template is matched exactly
+// in the top-left corner; cut it from elsewhere or search a larger image).
+// When the best placement is not convincing (JudgeBestPlacement), instead
+// "テンプレートはこの画面にないかもしれません：" with its likeness, and, for
+// methods 1 and 2, never a T that finds it: the T from which it is not
+// found. When an image failed to load, "画像を読み込めません：" naming the
+// file and why; when the images cannot be matched, "照合できません：" or
+// (16-bit samples) that the file was read but cannot be matched, naming the
+// files, their sizes and which one is grey; each with what to do.
 std::string RangeText(const SearchOutcome& o);
 
-// Pixseek.exe "<template>" "<image>" <method> <T>: the paths in double
-// quotes as a player passes them (a trailing backslash doubled, so that it
-// does not escape the closing quote), the numbers in decimal.
+// "<Pixseek> "<template>" "<image>" <method> <T>": Pixseek's full path and
+// the images' paths in double quotes as a player passes them (a trailing
+// backslash doubled, so that it does not escape the closing quote), the
+// numbers in decimal. An empty PixseekPath gives the bare "Pixseek.exe".
 std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
                            const std::string& ImagePath, int32_t MethodNo, int32_t ThresholdOffset);
 
-// T as typed in the viewer: a whole decimal number, optionally signed and
-// surrounded by spaces, within T's range; nothing otherwise.
+// The threshold offset T typed in the box: an optional sign ("+" or "-") and
+// decimal digits, spaces and tabs around them allowed, within T's range
+// (kMinThreshold to kMaxThreshold, Pixseek's 32-bit range); nothing for any
+// other text (empty, letters, a fraction, out of range).
+constexpr int32_t kMinThreshold = INT32_MIN;
+constexpr int32_t kMaxThreshold = INT32_MAX;
 std::optional<int32_t> ParseThresholdText(const std::string& text);
-// What the T box takes, in a sentence for the status line.
+
+// The sentence to show when the T box holds something else: what it accepts,
+// naming the range.
 std::string ThresholdTextHint();
 
 // The command line after the program's name: [template] [search image]
@@ -103,10 +119,12 @@ std::string AmbiguityWarning(const SearchOutcome& o);
 // The warning's rule on its own. Rival: the first runner-up, best first,
 // that counts as found at the job's T or whose score is at most 5 below the
 // best's; none when the best is rejected by rules 1 to 3 (nothing is ever
-// found then) or without runner-ups. Runner-ups that rules 1 to 3 reject
-// never rival. OnlyBestFrom to OnlyBestTo: the offsets T at which the best
-// counts as found and no runner-up does, when there are any (methods 1 and
-// 2 only; method 3 has no threshold).
+// found then), when the best placement is not convincing
+// (JudgeBestPlacement: RangeText says so, and no T is to be proposed for
+// it) or without runner-ups. Runner-ups that rules 1 to 3 reject never
+// rival. OnlyBestFrom to OnlyBestTo: the offsets T at which the best counts
+// as found and no runner-up does, when there are any (methods 1 and 2 only;
+// method 3 has no threshold).
 struct AmbiguityVerdict {
   std::optional<Placement> Rival;
   std::optional<int32_t> OnlyBestFrom;
@@ -114,23 +132,61 @@ struct AmbiguityVerdict {
 };
 AmbiguityVerdict Ambiguity(const SearchOutcome& o);
 
-// Three lines, methods 1 to 3: "●" for the selected choice (1 to 3), "○"
-// for the others, the method's number and name, and last its result line
-// (which holds its placement), as in "○ 方式 2（正規化相互相関）　20,10,8,14,10,true".
+// How well one method (1 to 3) separates its best placement from the rest
+// (SearchOutcome::Methods). Gap: the best's score minus that of the
+// strongest runner-up that the rules score; none without a verdict scored by
+// rules 4 to 6 or without such a runner-up. Any: some T finds the best and
+// no other placement: methods 1 and 2 only, the best scored by rules 4 or 5,
+// convincing (JudgeBestPlacement), and every runner-up scoring below it.
+// Those T run from From (the runner-up's score + 1; none when no runner-up
+// is scored, so every T up to To) to To (the best's score); Width counts
+// them (INT64_MAX when unbounded, 0 without Any).
+struct Separation {
+  std::optional<int32_t> Gap;
+  bool Any = false;
+  std::optional<int32_t> From;
+  int32_t To = 0;
+  int64_t Width = 0;
+};
+Separation SeparationOf(const SearchOutcome& o, int choice);
+
+// The method (1 or 2) whose best placement is separated by the widest range
+// of T (Separation::Width); on a tie the selected choice if it is one of
+// them, else the lower. 0 when neither has any such T. Method 3 never.
+int RecommendedMethod(const SearchOutcome& o, int selected_choice);
+
+// For each method, first "●" for the selected choice (1 to 3) or "○", its
+// number and name, "【おすすめ】" for the recommended one, and last its result
+// line (which holds its placement), as in
+// "○ 方式 2（正規化相互相関）　20,10,8,14,10,true"; when the search reached
+// a verdict, under it an indented line with its verdict at the job's T, the
+// gap to the strongest runner-up and the T where only the best is found;
+// last a line naming the recommended method and why, or saying that no
+// method isolates the best and what to do.
 std::string MethodTableText(const SearchOutcome& o, int selected_choice);
 
 // Method 3 always reports found and its placement is not normalised: it can
-// differ from that of methods 1 and 2; and whether it does here.
+// differ from that of methods 1 and 2; and whether it does here, the places
+// written as "(x,y)", which a wrapping label keeps on one line. Empty unless
+// the search reached a verdict.
 std::string Method3Note(const SearchOutcome& o);
 
-// Why the file at the path could not be loaded, naming it; empty for None.
+// Why the file at the path could not be loaded (or, SixteenBit, read but not
+// matched), naming it, as "「path」を読み込めません：<why>" or
+// "「path」は読み込めましたが照合できません：<why>", followed by what to do in
+// brackets; empty for None.
 std::string LoadFailureText(LoadReason reason, const std::string& path);
 
-// The heat map's legend: the map's extremes and which end is the better fit.
+// The heat map's legend: the values at the ends of its colour scale
+// (HeatScaleOf; Min the lower, Max the higher), which end is the better fit,
+// and in Text which scale is used, e.g. "色：上位 10 % の境 0.012345（青）～
+// 最良 0.000000（赤）、それより悪い値はすべて青（低いほど一致）"; Text is
+// empty without a map.
 struct Legend {
   double Min = 0, Max = 0;
   bool LowerIsBetter = false;
-  std::string Text;  // e.g. "低いほど一致（最小 0.000000 ～ 最大 0.812345）"; empty without a map
+  bool FromPercentile = false;
+  std::string Text;
 };
 Legend HeatLegend(const SearchOutcome& o);
 

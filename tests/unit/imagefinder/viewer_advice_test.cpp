@@ -98,8 +98,10 @@ int32_t ReferenceScore(int method_no, double value) {
 }
 
 // The warning's rule, written out on the placements: a runner-up found at
-// the current T, or at most 5 points below the best.
-bool ReferenceWarns(const std::vector<Placement>& p) {
+// the current T, or at most 5 points below the best; never for a best
+// placement that is not convincing.
+bool ReferenceWarns(const std::vector<Placement>& p, bool convincing) {
+  if (!convincing) return false;
   for (size_t i = 1; i < p.size(); ++i) {
     if (p[i].Found || p[0].Score - p[i].Score <= 5) return true;
   }
@@ -224,7 +226,11 @@ TEST_F(RunnerUps, TheWarningAppearsExactlyWhenTheRuleSaysAndItsTIsolatesTheBest)
       for (int32_t t : {-60, -20, 0, 10, 20}) {
         SCOPED_TRACE(std::string(s.name) + ", method " + std::to_string(method) + ", T " + std::to_string(t));
         const SearchOutcome o = Run(method, t);
-        const bool expected = ReferenceWarns(o.Placements);
+        const bool expected = ReferenceWarns(o.Placements, JudgeBestPlacement(o).Convincing);
+        // A pattern that is not in the screen is never a convincing match.
+        if (s.fits_nowhere) {
+          EXPECT_FALSE(JudgeBestPlacement(o).Convincing);
+        }
         const std::string warning = AmbiguityWarning(o);
         EXPECT_EQ(!warning.empty(), expected) << warning;
         (expected ? warned : quiet)++;
@@ -403,7 +409,11 @@ TEST_F(MethodFiles, EachMethodsLineIsPixseeksAndMethod3SaysWhetherItWentElsewher
     }
     // The selected method's line is the one the viewer publishes.
     EXPECT_EQ(o.MethodLines[MethodChoice(c.method_no) - 1], o.ResultLine);
-    const std::vector<std::string> table = Lines(MethodTableText(o, MethodChoice(c.method_no)));
+    // One line per method (after a verdict each with a line of detail under
+    // it, and the recommendation last).
+    std::vector<std::string> table;
+    for (const std::string& line : Lines(MethodTableText(o, MethodChoice(c.method_no))))
+      if (line.rfind("●", 0) == 0 || line.rfind("○", 0) == 0) table.push_back(line);
     ASSERT_EQ(table.size(), 3u);
     for (int choice = 1; choice <= 3; ++choice) {
       const std::string& line = table[choice - 1];
@@ -413,14 +423,17 @@ TEST_F(MethodFiles, EachMethodsLineIsPixseeksAndMethod3SaysWhetherItWentElsewher
       const std::string& result = o.MethodLines[choice - 1];
       EXPECT_EQ(line.substr(line.size() - result.size()), result);
     }
+    // Only for a search that reached a verdict.
     const std::string note = Method3Note(o);
+    EXPECT_EQ(note.empty(), c.method3_differs == -1) << note;
+    if (note.empty()) continue;
     EXPECT_EQ(note.rfind("方式 3 は T に関係なく常に「見つかった」と答え", 0), 0u) << note;
     EXPECT_EQ(Contains(note, "ここでは違います"), c.method3_differs == 1) << note;
     EXPECT_EQ(Contains(note, "ここでは同じ場所"), c.method3_differs == 0) << note;
   }
   // The contrast scene's places, named in the note.
   const SearchOutcome o = RunSearch({F("pattern.png"), F("contrast.png"), nullptr, 1, 0});
-  EXPECT_TRUE(Contains(Method3Note(o), "方式 3 は (70, 9)、方式 1 は (15, 40)、方式 2 は (15, 40)"))
+  EXPECT_TRUE(Contains(Method3Note(o), "方式 3 は (70,9)、方式 1 は (15,40)、方式 2 は (15,40)。方式 1 か 2 を使ってください。"))
       << Method3Note(o);
 }
 
@@ -428,11 +441,15 @@ TEST_F(MethodFiles, LegendHoverAndTheTemplatesPicture) {
   for (int method : {1, 2, 3}) {
     const SearchOutcome o = RunSearch({F("pattern.png"), F("plain.png"), nullptr, method, 0});
     const Legend l = HeatLegend(o);
-    EXPECT_EQ(l.Min, o.Match.MinValue);
-    EXPECT_EQ(l.Max, o.Match.MaxValue);
+    // The better end is the map's best value; the worse end the percentile.
+    const HeatScale scale = HeatScaleOf(o.Match.ScoreMap, MethodFromNumber(method));
+    EXPECT_EQ(method == 1 ? l.Min : l.Max, method == 1 ? o.Match.MinValue : o.Match.MaxValue);
+    EXPECT_EQ(method == 1 ? l.Max : l.Min, scale.Worse);
     EXPECT_LT(l.Min, l.Max);
     EXPECT_EQ(l.LowerIsBetter, method == 1);
-    EXPECT_EQ(l.Text.rfind(method == 1 ? "低いほど一致" : "高いほど一致", 0), 0u) << l.Text;
+    EXPECT_TRUE(l.FromPercentile);
+    EXPECT_EQ(l.Text.rfind("色：上位 10 % の境 ", 0), 0u) << l.Text;
+    EXPECT_TRUE(Contains(l.Text, method == 1 ? "（低いほど一致）" : "（高いほど一致）")) << l.Text;
 
     // The map's corners are in reach, one past them is not.
     const int last_x = 100 - 12, last_y = 70 - 10;
@@ -521,7 +538,7 @@ TEST(LoadReasons, EachFileSaysWhyItDidNotLoad) {
       {file("notes.txt", "not an image at all\n"), LoadReason::Unsupported},
       {file("anim.gif", "GIF89a\x08\x00\x06\x00\x80\x00\x00"), LoadReason::Unsupported},
       {file("deep.png", std::string(png16.begin(), png16.end())), LoadReason::SixteenBit},
-      {file("empty.png", ""), LoadReason::Damaged},
+      {file("empty.png", ""), LoadReason::Empty},
       {file("cut.png", good.substr(0, good.size() / 2)), LoadReason::Damaged},
       {file("garbage.png", good.substr(0, 8) + testing_support::PatternBytes(200)), LoadReason::Damaged},
       {file("cut.jpg", jpeg_bytes.substr(0, 20)), LoadReason::Damaged},
@@ -562,8 +579,18 @@ TEST(LoadReasons, EachFileSaysWhyItDidNotLoad) {
     for (const SearchOutcome* o : {&as_templ, &as_image}) {
       EXPECT_EQ(o->ResultLine, "-1,0,0,0,0,false");
       for (const std::string& line : o->MethodLines) EXPECT_EQ(line, "-1,0,0,0,0,false");
+      // A 16-bit image was read; it is the pair that cannot be matched.
       const std::string range = RangeText(*o);
-      EXPECT_EQ(range.rfind("画像を読み込めません：", 0), 0u) << range;
+      if (c.reason == LoadReason::SixteenBit) {
+        EXPECT_TRUE(Contains(range, "は読み込めましたが照合できません：16 ビットの画像です。\r\n8 ビット")) << range;
+      } else {
+        EXPECT_EQ(range.rfind("画像を読み込めません：", 0), 0u) << range;
+      }
+      if (c.reason == LoadReason::Empty) {
+        EXPECT_TRUE(Contains(range, "0 バイトの空のファイルです")) << range;
+      }
+      // What to do follows on its own line.
+      EXPECT_EQ(Lines(range).size(), 2u) << range;
       if (!c.path.empty()) {
         EXPECT_TRUE(Contains(range, "「" + c.path + "」")) << range;
       }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <optional>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -52,6 +54,7 @@ class ViewerFiles : public ::testing::Test {
     WriteImage(F("risefall.png"), (cv::Mat_<uchar>(1, 3) << 0, 2, 0));
     WriteImage(F("deep.png"), Noise(60, 80, CV_16UC3, 0, 65536, 4));
     WriteImage(F("grey.png"), Noise(8, 12, CV_8UC1, 0, 256, 5));
+    WriteImage(F("greyscreen.png"), Noise(60, 80, CV_8UC1, 0, 256, 7));
     WriteImage(F("large.png"), Noise(70, 90, CV_8UC3, 0, 256, 6));
     testing_support::WriteFile(F("corrupt.png"), testing_support::PatternBytes(500));
   }
@@ -65,29 +68,42 @@ TEST_F(ViewerFiles, TheResultLineIsTheFindersAndTheWordsSayWhatDecided) {
     const char* image;
     int32_t method;
     int32_t t;
-    const char* range;  // the start of the range words
+    const char* range;  // the range words begin so, or, after "…", hold that
   } cases[] = {
       {"button.png", "screen.png", 1, 0, "T が 20 以下なら見つかります（今の T = 0：見つかりました）"},
       {"button.png", "screen.png", 2, 20, "T が 20 以下なら見つかります（今の T = 20：見つかりました）"},
       {"button.png", "screen.png", 2, 21, "T が 20 以下なら見つかります（今の T = 21：見つかりません）"},
       {"button.png", "screen.png", 3, 0, "T に関係なく見つかります"},
       {"worn.png", "screen.png", 7, 0, "T が "},
-      {"white.png", "corner.png", 2, 0, "どの T でも見つかりません（規則 1"},
-      {"white.png", "black.png", 1, 0, "どの T でも見つかりません（規則 2"},
-      {"step.png", "risefall.png", 3, 0, "どの T でも見つかりません（規則 3"},
+      {"white.png", "corner.png", 2, 0, "どの T でも見つかりません：最良の位置が左上の角 (0,0) で完全に一致"},
+      {"white.png", "black.png", 1, 0, "どの T でも見つかりません：どの位置の値も 1 で"},
+      {"step.png", "risefall.png", 3, 0, "どの T でも見つかりません：MinValue が -0.9 以下で"},
       {"missing.png", "screen.png", 1, 0, "画像を読み込めません：テンプレート画像"},
       {"button.png", "corrupt.png", 1, 0, "画像を読み込めません：検索画像"},
       {"corrupt.png", "missing.png", 1, 0, "画像を読み込めません：テンプレート画像と検索画像"},
-      {"button.png", "deep.png", 1, 0, "画像を読み込めません：検索画像（16 ビット"},
-      {"large.png", "screen.png", 1, 0, "照合できません：テンプレート画像が検索画像より大きい"},
-      {"grey.png", "screen.png", 1, 0, "照合できません：テンプレート画像と検索画像の一方がグレー"},
+      {"button.png", "deep.png", 1, 0, "…deep.png」（80×60）は読み込めましたが照合できません：16 ビットの画像です。"},
+      // Pairs that cannot be matched: what happened, each file on a line
+      // with its size, what to do.
+      {"large.png", "screen.png", 1, 0, "照合できません：テンプレート画像が検索画像より大きいです。\r\nテンプレート画像「"},
+      {"large.png", "screen.png", 1, 0, "…large.png」（90×70）\r\n検索画像「"},
+      {"large.png", "screen.png", 1, 0, "…screen.png」（80×60）\r\n検索画像より小さいテンプレートを使うか"},
+      {"grey.png", "screen.png", 1, 0, "照合できません：テンプレート画像はグレー、検索画像はカラーです。\r\nテンプレート画像「"},
+      {"grey.png", "screen.png", 1, 0, "…grey.png」（12×8）\r\n検索画像「"},
+      {"grey.png", "screen.png", 1, 0, "…screen.png」（80×60）\r\n両方をカラーで（または両方をグレーで）"},
+      {"button.png", "greyscreen.png", 1, 0, "照合できません：テンプレート画像はカラー、検索画像はグレーです。"},
+      {"button.png", "greyscreen.png", 1, 0, "…greyscreen.png」（80×60）\r\n"},
   };
   for (const auto& c : cases) {
     const SearchOutcome o = RunSearch({F(c.templ), F(c.image), nullptr, c.method, c.t, true});
     MatchOutputs out;
     const int32_t score = ImgSearch(F(c.templ), F(c.image), c.method, c.t, out);
     EXPECT_EQ(o.ResultLine, ResultLine(score, out)) << c.templ << " in " << c.image;
-    EXPECT_EQ(RangeText(o).rfind(c.range, 0), 0u) << RangeText(o);
+    const std::string range(c.range);
+    if (range.rfind("…", 0) == 0) {
+      EXPECT_NE(RangeText(o).find(range.substr(std::string("…").size())), std::string::npos) << RangeText(o);
+    } else {
+      EXPECT_EQ(RangeText(o).rfind(range, 0), 0u) << RangeText(o);
+    }
     // The picture exists exactly when the search image loaded.
     EXPECT_EQ(o.Picture.empty(), o.ImageDepth < 0) << c.image;
     if (!o.Picture.empty()) {
@@ -126,8 +142,12 @@ TEST(RangeText, TheEdgesOfTheRangeOfT) {
         o.Match.Score = score;
         o.Match.Outputs.Found = score >= t;
         const std::string verdict = t <= score ? "見つかりました" : "見つかりません";
-        EXPECT_EQ(RangeText(o), "T が " + std::to_string(score) + " 以下なら見つかります（今の T = " + std::to_string(t) +
-                                    "：" + verdict + "）");
+        const std::string s = std::to_string(score);
+        // Not found, it says which T finds it.
+        EXPECT_EQ(RangeText(o), "T が " + s + " 以下なら見つかります（今の T = " + std::to_string(t) + "：" + verdict +
+                                    "）" +
+                                    (t <= score ? "" : "\r\n最良の位置のスコア " + s + " が T に届きません。T を " + s +
+                                                           " 以下にすると見つかります。"));
         EXPECT_NE(ValuesText(o).find("スコア = " + std::to_string(score) + "　" + verdict), std::string::npos);
       }
     }
@@ -145,28 +165,37 @@ TEST(RangeText, TheVerdictFromJudgeMatchAtTheEdge) {
     o.Match.Score = v.Score;
     o.Match.Outputs.Found = v.Found;
     EXPECT_EQ(RangeText(o), t == 7 ? "T が 7 以下なら見つかります（今の T = 7：見つかりました）"
-                                   : "T が 7 以下なら見つかります（今の T = 8：見つかりません）");
+                                   : "T が 7 以下なら見つかります（今の T = 8：見つかりません）\r\n"
+                                     "最良の位置のスコア 7 が T に届きません。T を 7 以下にすると見つかります。");
   }
 }
 
 TEST(PixseekCommand, QuotesPathsAsAPlayerPassesThem) {
-  const std::string pixseek = "C:\\Program Files\\Cwvpack\\Pixseek.exe";
-  EXPECT_EQ(PixseekCommand(pixseek, "C:\\画像\\ボタン 1.png", "C:\\a b\\screen.bmp", 2, -5),
-            "\"C:\\Program Files\\Cwvpack\\Pixseek.exe\" \"C:\\画像\\ボタン 1.png\" \"C:\\a b\\screen.bmp\" 2 -5");
+  EXPECT_EQ(PixseekCommand("C:\\ツール\\Pixseek.exe", "C:\\画像\\ボタン 1.png", "C:\\a b\\screen.bmp", 2, -5),
+            "\"C:\\ツール\\Pixseek.exe\" \"C:\\画像\\ボタン 1.png\" \"C:\\a b\\screen.bmp\" 2 -5");
   // A trailing backslash would escape the closing quote.
-  EXPECT_EQ(PixseekCommand(pixseek, "C:\\", "", 1, 0),
-            "\"C:\\Program Files\\Cwvpack\\Pixseek.exe\" \"C:\\\\\" \"\" 1 0");
+  EXPECT_EQ(PixseekCommand("D:\\Pixseek.exe", "C:\\", "", 1, 0), "\"D:\\Pixseek.exe\" \"C:\\\\\" \"\" 1 0");
+  // Without a path, the bare name.
+  EXPECT_EQ(PixseekCommand("", "a.png", "b.png", 3, 7), "Pixseek.exe \"a.png\" \"b.png\" 3 7");
 }
 
 TEST(ParseThresholdText, OnlyAWholeNumberInTsRange) {
   const struct {
     const char* text;
-    std::optional<int32_t> expected;
-  } cases[] = {{"0", 0}, {"-12", -12}, {"+7", 7}, {" 20 ", 20}, {"2147483647", 2147483647},
-               {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt}, {"x-12a", std::nullopt},
-               {"12a", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"1 2", std::nullopt},
-               {"0x10", std::nullopt}, {"1.5", std::nullopt}};
-  for (const auto& c : cases) EXPECT_EQ(ParseThresholdText(c.text), c.expected) << '"' << c.text << '"';
+    std::optional<int32_t> t;
+  } cases[] = {
+      {"0", 0},          {"-12", -12},      {"+5", 5},          {"  7 ", 7},        {"\t-3", -3},
+      {"007", 7},        {"2147483647", INT32_MAX},            {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},         {"-2147483649", std::nullopt},       {"99999999999", std::nullopt},
+      {"x-12a", std::nullopt},              {"12a", std::nullopt},                {"1.5", std::nullopt},
+      {"", std::nullopt},  {"  ", std::nullopt}, {"-", std::nullopt},  {"+", std::nullopt},
+      {"+-1", std::nullopt}, {"--1", std::nullopt}, {"- 1", std::nullopt}, {"1 2", std::nullopt},
+      {"１２", std::nullopt},  // full-width digits
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseThresholdText(c.text), c.t) << "[" << c.text << "]";
+  const std::string hint = ThresholdTextHint();
+  EXPECT_NE(hint.find("-2147483648 ～ 2147483647 の整数"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("入力してください"), std::string::npos) << hint;
 }
 
 TEST(ParseArguments, ConvertsAsPixseekDoesAndEachIsOptional) {
