@@ -27,6 +27,8 @@ constexpr int kBrowseSize = 23;
 constexpr int kButtonHeight = 24;
 constexpr int kRowHeight = 18;  // labels, radio buttons, check boxes
 constexpr int kCheckRoom = 24;  // a check box's or radio button's box and the gap after it
+// The header's height with a one-line range text; more lines push the
+// picture down.
 constexpr int kHeaderHeight = 172;
 
 // Measures texts as a control draws them.
@@ -92,7 +94,7 @@ class Measure {
 
 }  // namespace
 
-int TfrmPixcheck::HeaderHeight() const { return kHeaderHeight; }
+int TfrmPixcheck::HeaderHeight() const { return header_height_; }
 
 void TfrmPixcheck::Layout() {
   // The first WM_SIZE comes while the window is made, before its controls.
@@ -151,11 +153,15 @@ void TfrmPixcheck::Layout() {
   place(kResult, result_left, 105, 230, kButtonHeight);
   const int values_left = result_left + 230 + 14;
   place(kValues, values_left, 110, width - values_left - kMargin, 16);
-  place(kRange, kMargin, 134, width - 2 * kMargin, 16);
-  place(kStatus, kMargin, 152, width - 2 * kMargin, 16);
+  // The verdict in words, or what went wrong and what to do: up to a few
+  // lines, each as tall as its words need.
+  const int range_height = std::max(16, m.Height(kRange, width - 2 * kMargin));
+  place(kRange, kMargin, 134, width - 2 * kMargin, range_height);
+  place(kStatus, kMargin, 134 + range_height + 2, width - 2 * kMargin, 16);
+  header_height_ = kHeaderHeight + range_height - 16;
 
   // Below: the search image on the left, the lists in a column on the right.
-  const int top = kHeaderHeight + 6;
+  const int top = header_height_ + 6;
   const int bottom = height - kMargin;
   const int side_left = width - kMargin - kSideWidth;
   const int left_right = side_left - 12;
@@ -189,7 +195,10 @@ void TfrmPixcheck::Layout() {
   const int line = m.LineHeight(kPlacements);
   const int label = 16;
   // The lists' lines and the edit's border and margins.
-  const int methods_height = 3 * line + 8;
+  // The method table holds a line or two a method and the recommendation.
+  const std::string methods = FieldText(kMethods);
+  const int method_lines = 1 + static_cast<int>(std::count(methods.begin(), methods.end(), '\n'));
+  const int methods_height = std::max(3, method_lines) * line + 8;
   const int placements_height = 6 * line + 8;
   const int note_height = m.Height(kMethod3Note, kSideWidth);
   const int warning_height = m.Height(kWarning, kSideWidth);

@@ -240,7 +240,7 @@ void TfrmPixcheck::CreateControls() {
   HWND result = AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kResult, WS_EX_CLIENTEDGE);
   SendMessageW(result, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_.Get()), FALSE);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kValues);
-  AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kRange);
+  AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kRange);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kStatus);
 
   // Over the search image: its zoom and the heat map; under it the legend.
@@ -377,9 +377,14 @@ void TfrmPixcheck::DrawLegendItem(const DRAWITEMSTRUCT& item) {
   if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
     const viewer::Legend legend = viewer::HeatLegend(*shown_);
     // Worse on the left, better (the heat map's hot end) on the right.
+    // Which scale: on real screens its cold end is where the best tenth
+    // begins, so that near misses show.
+    std::string words = legend.FromPercentile
+                            ? "左端は上位 " + std::to_string(100 - viewer::kHeatPercentile) + " % の境（それより悪い位置も青）、"
+                            : "左端は最も悪い値、";
+    words += legend.LowerIsBetter ? "右ほどよく一致（値が低いほど一致）" : "右ほどよく一致（値が高いほど一致）";
     DrawLegend(dc, item.rcItem, legend.LowerIsBetter ? legend.Max : legend.Min,
-               legend.LowerIsBetter ? legend.Min : legend.Max,
-               legend.LowerIsBetter ? "右ほどよく一致（値が低いほど一致）" : "右ほどよく一致（値が高いほど一致）");
+               legend.LowerIsBetter ? legend.Min : legend.Max, words);
   } else {
     FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   }
@@ -454,7 +459,10 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (id == kRange && shown_) {
         const bool failed = shown_->Failure != viewer::LoadFailure::None ||
                             shown_->Match.Status != MatchStatus::Matched;
-        SetTextColor(dc, failed || !shown_->Match.Outputs.Found ? kWarningColour : RGB(0, 130, 0));
+        // A best placement that does not look like the template is no
+        // success, whatever its score.
+        const bool doubtful = !failed && !viewer::JudgeBestPlacement(*shown_).Convincing;
+        SetTextColor(dc, failed || doubtful || !shown_->Match.Outputs.Found ? kWarningColour : RGB(0, 130, 0));
       }
       if (id == kWarning) SetTextColor(dc, kWarningColour);
       if (ShowsPrevious() && IsResultControl(id)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));

@@ -144,6 +144,7 @@ class TfrmPixcheck {
   std::string hover_; // the placement under the mouse pointer
   ImageView view_;
   RECT image_area_{0, 0, 1, 1};
+  int header_height_ = 172;  // set by the layout
   std::optional<POINT> drag_;  // where the last drag step ended
 
   // Last: its thread posts to the window and must end before the rest goes.

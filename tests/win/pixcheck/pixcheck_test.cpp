@@ -114,11 +114,11 @@ TEST_F(PixcheckFiles, ShowsPixseeksResultLineForTheSameArguments) {
       {"found, method 2", Args(F("button.png"), F("screen.png"), "2", "0"), "T が 20 以下なら見つかります"},
       {"found, method 3", Args(F("button.png"), F("screen.png"), "3", "0"), "T に関係なく見つかります"},
       {"method abc acts as 2", Args(F("worn.png"), F("screen.png"), "abc", "$5"), "T が "},
-      {"absent", Args(F("noise.png"), F("screen.png"), "1", "0"), "T が -"},
+      {"absent", Args(F("noise.png"), F("screen.png"), "1", "0"), "テンプレートはこの画面にないかもしれません"},
       {"T past the score", Args(F("button.png"), F("screen.png"), "2", "21"), "T が 20 以下なら見つかります（今の T = 21：見つかりません"},
-      {"rule 1", Args(F("white.png"), F("corner.png"), "2", "0"), "どの T でも見つかりません（規則 1"},
-      {"rule 2", Args(F("white.png"), F("black.png"), "1", "0"), "どの T でも見つかりません（規則 2"},
-      {"rule 3", Args(F("step.png"), F("risefall.png"), "3", "0"), "どの T でも見つかりません（規則 3"},
+      {"rule 1", Args(F("white.png"), F("corner.png"), "2", "0"), "どの T でも見つかりません：最良の位置が左上の角 (0,0)"},
+      {"rule 2", Args(F("white.png"), F("black.png"), "1", "0"), "どの T でも見つかりません：どの位置の値も 1"},
+      {"rule 3", Args(F("step.png"), F("risefall.png"), "3", "0"), "どの T でも見つかりません：MinValue が -0.9 以下"},
       {"failed load", Args(F("missing.png"), F("screen.png"), "1", "0"), "画像を読み込めません：テンプレート画像"},
       {"template larger", Args(F("large.png"), F("screen.png"), "1", "0"), "照合できません"},
       {"japanese paths", Args(jp_folder_ + "\\ボタン.png", jp_folder_ + "\\画面.bmp", "1", "0"), "T が 20 以下"},
@@ -211,10 +211,10 @@ TEST_F(PixcheckFiles, FailedLoadsAreShownAndTheWindowKeepsWorking) {
     const char* what;
     int field;
     std::string path;
-    const char* range;
+    std::string range;
   } steps[] = {
       {"corrupt template", 0, "", "画像を読み込めません：テンプレート画像"},
-      {"16-bit template", ids::kTemplatePath, F("deep.png"), "画像を読み込めません：テンプレート画像（16 ビット"},
+      {"16-bit template", ids::kTemplatePath, F("deep.png"), "テンプレート画像「" + F("deep.png") + "」"},
       {"huge search image", ids::kImagePath, F("huge.bmp"), "画像を読み込めません：検索画像"},
       {"good template, huge image", ids::kTemplatePath, F("button.png"), "画像を読み込めません：検索画像"},
   };

@@ -159,3 +159,75 @@ TEST_F(PixcheckRequests, TheCopiedCommandRunsFromAnyFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pair that cannot be matched names both files with their sizes, and says
+// which one is grey when one is grey and the other colour.
+TEST_F(PixcheckRequests, ABadPairNamesBothFiles) {
+  WriteImage(F("colour.png"), Noise(120, 160, CV_8UC3, 0, 256, 71));
+  WriteImage(F("big.png"), Noise(130, 170, CV_8UC3, 0, 256, 72));
+  cv::Mat grey;
+  cv::cvtColor(Noise(20, 30, CV_8UC3, 0, 256, 73), grey, cv::COLOR_BGR2GRAY);
+  WriteImage(F("grey.png"), grey);
+  const struct {
+    const char* templ;
+    const char* image;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"big.png", "colour.png", {"170×130", "160×120", "大きい"}},
+      {"grey.png", "colour.png", {"30×20", "160×120", "テンプレート画像はグレー"}},
+  };
+  Viewer v = StartViewer(Args("big.png", "colour.png", 2));
+  ASSERT_TRUE(v.window);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.templ);
+    v.SetText(ids::kTemplatePath, F(c.templ));
+    v.SetText(ids::kImagePath, F(c.image));
+    ASSERT_TRUE(v.Settled());
+    const std::string range = v.Text(ids::kRange);
+    EXPECT_EQ(v.Text(ids::kResult), "-1,0,0,0,0,false");
+    for (const std::string& w : {"「" + F(c.templ) + "」", "「" + F(c.image) + "」"})
+      EXPECT_NE(range.find(w), std::string::npos) << range << " does not name " << w;
+    for (const std::string& w : c.words) EXPECT_NE(range.find(w), std::string::npos) << range << " lacks " << w;
+  }
+  SaveScreenshot(v.window, "pixcheck-bad-pair");
+  v.Close();
+}
+
+}  // namespace
+
+namespace {
+
+// A template that is not on the screen: its best placement is not called
+// found, no T is offered that would make it so, and the template stands
+// beside what was matched. A dialog's OK button in the same dialog: the
+// method table recommends a method and says why.
+TEST_F(PixcheckRequests, AnAbsentTemplateIsDoubtedAndTheTableRecommendsAMethod) {
+  const TwoButtons scene;
+  WriteImage(F("dialog.png"), scene.Screen);
+  cv::Mat help(320, 420, CV_8UC3, cv::Scalar(236, 233, 216));
+  DrawButton(help, {20, 20}, "Help");
+  WriteImage(F("help.png"), help(cv::Rect(18, 18, 76, 32)).clone());
+  Viewer v = StartViewer(Args("help.png", "dialog.png", 2));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled());
+  const std::string range = v.Text(ids::kRange);
+  EXPECT_EQ(range.rfind("テンプレートはこの画面にないかもしれません", 0), 0u) << range;
+  EXPECT_EQ(range.find("だけが見つかります"), std::string::npos) << range;
+  EXPECT_EQ(v.Text(ids::kWarning), "");
+  SaveScreenshot(v.window, "pixcheck-absent-template");
+
+  const LargeScreen unique;
+  WriteImage(F("large.bmp"), unique.Screen);
+  WriteImage(F("patch.png"), unique.Patch);
+  v.SetText(ids::kTemplatePath, F("patch.png"));
+  v.SetText(ids::kImagePath, F("large.bmp"));
+  ASSERT_TRUE(v.Shows("20,700,500,90,60,true")) << v.Text(ids::kResult);
+  const std::string methods = v.Text(ids::kMethods);
+  EXPECT_NE(methods.find("【おすすめ】"), std::string::npos) << methods;
+  SaveScreenshot(v.window, "pixcheck-method-table");
+  v.Close();
+}
+
+}  // namespace
