@@ -22,7 +22,7 @@ using namespace pixcheck;
 
 constexpr int kMargin = 8;
 constexpr int kGap = 8;        // between neighbours in a row
-constexpr int kSideWidth = 380;  // the column of lists beside the image
+constexpr int kSideWidth = 430;  // the column of lists beside the image
 constexpr int kBrowseSize = 23;
 constexpr int kButtonHeight = 24;
 constexpr int kRowHeight = 18;  // labels, radio buttons, check boxes
@@ -30,6 +30,7 @@ constexpr int kCheckRoom = 24;  // a check box's or radio button's box and the g
 // The header's height with a one-line range text; more lines push the
 // picture down.
 constexpr int kHeaderHeight = 172;
+constexpr int kMinComparison = 90;  // the template beside its match, at the least
 
 // Measures texts as a control draws them.
 class Measure {
@@ -195,13 +196,18 @@ void TfrmPixcheck::Layout() {
   const int line = m.LineHeight(kPlacements);
   const int label = 16;
   // The lists' lines and the edit's border and margins.
-  // The method table holds a line or two a method and the recommendation.
-  const std::string methods = FieldText(kMethods);
-  const int method_lines = 1 + static_cast<int>(std::count(methods.begin(), methods.end(), '\n'));
-  const int methods_height = std::max(3, method_lines) * line + 8;
-  const int placements_height = 6 * line + 8;
+  // The method table wraps its lines (a method's verdict, its gap, its
+  // range, the recommendation) and is as tall as they are: the edit's
+  // margins and border, and a line to spare for where the edit breaks a
+  // line otherwise than DrawText.
+  const int methods_height = std::max(3 * line, m.Height(kMethods, kSideWidth - 12) + line) + 8;
   const int note_height = m.Height(kMethod3Note, kSideWidth);
   const int warning_height = m.Height(kWarning, kSideWidth);
+  // The placements take six lines, fewer (and scroll) where the comparison
+  // would otherwise have no room.
+  const int column_rest = bottom - (top + 5 + label + 4) - (note_height > 0 ? note_height + 4 : 0) - methods_height -
+                          2 * (label + 2 + 10) - 4 - (warning_height > 0 ? warning_height + 4 : 0) - kMinComparison;
+  const int placements_height = std::clamp(column_rest / line, 3, 6) * line + 8;
   int y = bottom;
   if (note_height > 0) {
     y -= note_height;

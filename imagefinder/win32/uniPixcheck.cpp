@@ -261,7 +261,9 @@ void TfrmPixcheck::CreateControls() {
   const DWORD list = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   AddControl(WC_EDITW, "", list | WS_VSCROLL, kPlacements, WS_EX_CLIENTEDGE);
   AddControl(L"STATIC", "3 つの方式の結果(&O)：", SS_LEFTNOWORDWRAP, kMethodsLabel);
-  AddControl(WC_EDITW, "", list, kMethods, WS_EX_CLIENTEDGE);
+  // The method table wraps: its lines explain.
+  AddControl(WC_EDITW, "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMethods,
+             WS_EX_CLIENTEDGE);
   AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kMethod3Note);
   ShowWindow(Control(kLegend), SW_HIDE);
 

@@ -19,8 +19,6 @@ using testing_support::TempDir;
 
 namespace {
 
-const wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
-
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -62,16 +60,7 @@ std::optional<cv::Rect> FoundOutline(const cv::Mat& grab) {
   return cv::Rect(xs->first, ys->first, xs->second - xs->first, ys->second - ys->first);
 }
 
-class PixcheckAdvice : public ::testing::Test {
- protected:
-  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
-  std::string F(const std::string& name) const { return dir_.File(name); }
-  std::string Args(const std::string& templ, const std::string& image, int method, int t = 0) const {
-    return Quote(F(templ)) + " " + Quote(F(image)) + " " + std::to_string(method) + " " + std::to_string(t);
-  }
-  TempDir dir_;
-};
+using PixcheckAdvice = ViewerTest;
 
 TEST_F(PixcheckAdvice, TwoEqualButtonsAreListedAndTheAuthorIsWarned) {
   const TwoButtons scene;

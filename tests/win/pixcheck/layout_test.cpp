@@ -72,6 +72,14 @@ std::string Cut(HWND c) {
     need = TextSize(c, text, 0, DT_NOPREFIX);
     room_w = r.right - r.left;
     room_h = r.bottom - r.top;
+  } else if (cls == "Edit" && !(style & WS_VSCROLL)) {
+    // Several lines without a scroll bar (the method table): every line,
+    // as the edit wraps them, shows in its box.
+    SendMessageW(c, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const int lines = static_cast<int>(SendMessageW(c, EM_GETLINECOUNT, 0, 0));
+    need = SIZE{0, lines * TextSize(c, L"Ag", 0, 0).cy};
+    room_w = r.right - r.left;
+    room_h = r.bottom - r.top;
   } else {
     return {};
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -86,6 +88,21 @@ inline Viewer StartViewer(const std::string& args) {
   if (v.window) harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience);
   return v;
 }
+
+// A test of the viewer with its own folder for images, and no stored
+// settings before or after it. Args: the command line for two images of
+// that folder, a method and T.
+class ViewerTest : public ::testing::Test {
+ protected:
+  static constexpr wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
+  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
+  std::string F(const std::string& name) const { return dir_.File(name); }
+  std::string Args(const std::string& templ, const std::string& image, int method, int t = 0) const {
+    return Quote(F(templ)) + " " + Quote(F(image)) + " " + std::to_string(method) + " " + std::to_string(t);
+  }
+  testing_support::TempDir dir_;
+};
 
 // Pixseek.exe beside the running viewer, as the viewer names it in the
 // command it copies (the system's spelling of the folder).

@@ -17,18 +17,7 @@ using testing_support::TempDir;
 
 namespace {
 
-const wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
-
-class PixcheckRequests : public ::testing::Test {
- protected:
-  void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey); }
-  std::string F(const std::string& name) const { return dir_.File(name); }
-  std::string Args(const std::string& templ, const std::string& image, int method, int t = 0) const {
-    return Quote(F(templ)) + " " + Quote(F(image)) + " " + std::to_string(method) + " " + std::to_string(t);
-  }
-  TempDir dir_;
-};
+using PixcheckRequests = ViewerTest;
 
 }  // namespace
 
