@@ -163,7 +163,9 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
   if (!base::FileExists(attach)) return AssemblyResult::MissingFiles;
   if (base::SameFile(target, player) || base::SameFile(target, attach)) return AssemblyResult::OutputIsTemporary;
   if (!IsCompletePeImageFile(player)) return AssemblyResult::StubNotExecutable;
+  if (!PeChecksumHoldsFile(player)) return AssemblyResult::StubDamaged;
   if (SizeOf(player) + SizeOf(attach) > kLargestExecutable) return AssemblyResult::TooLarge;
+  if (base::IsReadOnlyFile(target)) return AssemblyResult::OutputReadOnly;
 
   // A name that leaves only a folder can never become the executable.
   if (target.empty() || IsPathSeparator(target.back()) || IsFolder(target)) throw base::EFCreateError(target);
@@ -183,6 +185,7 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
   std::filesystem::rename(base::PathFromUtf8(temporary.Path()), base::PathFromUtf8(target), ec);
   if (ec) throw base::EFCreateError(target);
   temporary.Release();
+  run.WrittenSize = SizeOf(target);
   return AssemblyResult::Written;
 }
 

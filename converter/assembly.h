@@ -39,9 +39,11 @@ enum class AssemblyResult {
   Written,
   MissingFiles,       // no player stub, or no "Attach.cwv"
   StubNotExecutable,  // the deciphered stub is no complete executable
+  StubDamaged,        // the deciphered stub carries a checksum that its bytes do not give
   OutputIsSettings,   // the executable's path names the settings file
   OutputIsTemporary,  // the executable's path names "Player.dat" or "Attach.cwv"
   TooLarge,           // the player and the settings together exceed kLargestExecutable
+  OutputReadOnly,     // an earlier file at the executable's path is marked read-only
 };
 
 // The partial executable beside the target while it is written: one fixed
@@ -54,8 +56,12 @@ std::string PartialPath(const std::string& target);
 // Writes ExecutablePath as "Player.dat" followed by "Attach.cwv", moving
 // the progress bar to 66 and 100. Before anything is written there it
 // refuses a path that names the settings file (SettingsPath) itself, by the
-// file system's identity, then one of the temporary files, and then a
-// deciphered stub that is no complete executable (pe_image.h).
+// file system's identity, then one of the temporary files, then a
+// deciphered stub that is no complete executable or whose checksum does not
+// hold (pe_image.h), a result beyond the size ceiling, and an earlier file
+// at the path that is marked read-only (whatever the file system would
+// allow). When written, run.WrittenSize is the size of the executable, read
+// before returning (the caller still holds the conversion lock).
 //
 // The executable is written into PartialPath(target) and put in the
 // target's place only when complete: on any failure an earlier file at the
