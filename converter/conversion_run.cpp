@@ -126,7 +126,7 @@ constexpr std::string_view kCipherOutputErrors[] = {"Blowfish: Could not open ou
 
 ConversionRun::ConversionRun(WizardView& view, MessageBoxes& boxes, OptionStore& options, SystemServices& system,
                              stubcipher::TBlowfish& blowfish)
-    : view_(view), boxes_(&boxes), options_(options), system_(system), blowfish_(blowfish) {}
+    : RunState(view, boxes, system, blowfish), options_(options) {}
 
 void ConversionRun::FormCreate(const std::vector<std::string>& args) {
   ProgramFolder = system_.ProgramFolder();

@@ -1,7 +1,8 @@
 #pragma once
-// ConversionRun: the converter's one run state and the step machine that
-// drives the four wizard steps, the stored options, the unattended run ("-s")
-// and the creation and closing sequences of the wizard window.
+// ConversionRun: the converter's one run (its state, run_state.h) and the
+// step machine that drives the four wizard steps, the stored options, the
+// unattended run ("-s") and the creation and closing sequences of the wizard
+// window.
 //
 // The wizard window owns one ConversionRun for the program's whole life and
 // calls it from its event handlers; the run reaches the window only through
@@ -23,11 +24,7 @@
 #include <vector>
 
 #include "converter/command_line.h"
-#include "converter/exit_codes.h"
-#include "converter/services.h"
-#include "converter/settings_file.h"
-#include "converter/wizard_view.h"
-#include "stubcipher/Blowfish.h"
+#include "converter/run_state.h"
 
 namespace converter {
 
@@ -36,8 +33,6 @@ inline constexpr std::string_view kTitleStep0 = "Clickweaver設定ファイル�
 inline constexpr std::string_view kTitleStep1 = "作成する実行ファイルの設定";
 inline constexpr std::string_view kTitleStep2 = "作成する実行ファイルの名前";
 inline constexpr std::string_view kTitleStep3 = "作成完了！";
-inline constexpr std::string_view kMissingFileWarning =
-    "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kFormatWarning =
     "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
@@ -87,37 +82,12 @@ inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex
 inline constexpr std::string_view kOptionsKey = "Software\\Velmora\\Cwvpack";
 inline constexpr std::string_view kOptionsSubkey = "Form";
 
-class ConversionRun {
+class ConversionRun : public RunState {
  public:
   ConversionRun(WizardView& view, MessageBoxes& boxes, OptionStore& options, SystemServices& system,
                 stubcipher::TBlowfish& blowfish);
   ConversionRun(const ConversionRun&) = delete;
   ConversionRun& operator=(const ConversionRun&) = delete;
-
-  // --- The run state. Folders end with a path separator. ---
-  int CurrentStep = 0;
-  std::string ProgramFolder;
-  std::string HelpFile;
-  std::string TempFolder;
-  std::string SettingsPath;  // the settings file as analysed
-  std::string SettingsFolder;
-  std::string StubFileCwv = "Cwvcom.dat";
-  std::string StubFileCwvu = "Cwvcomu.dat";
-  bool IsUacSettings = false;
-  converter::FeatureFlags FeatureFlags;
-  SettingsSummary Settings;  // what the analysis kept of the settings file
-  // Where the executable goes when not beside the settings file (the
-  // unattended run's /out), ending with a separator, or empty for the
-  // current folder.
-  std::optional<std::string> OutputFolder;
-  // Why the last step that failed did not get through: every refusal and
-  // every failure point sets it before it reports. The unattended run ends
-  // with it as its exit code.
-  ExitCode Failure = ExitCode::Unexpected;
-  // The size of the executable that the last assembly wrote, read while
-  // the conversion lock was still held, so that no other converter's
-  // executable of the same path can be measured in its place.
-  uint64_t WrittenSize = 0;
 
   // --- The creation and closing sequences of the wizard window. ---
 
@@ -174,12 +144,6 @@ class ConversionRun {
   // by what the step was doing.
   ExitCode ClassifyError(const std::exception& error) const;
 
-  // --- The outside world, for the engine's operations. ---
-  WizardView& View() { return view_; }
-  MessageBoxes& Boxes() { return *boxes_; }
-  SystemServices& System() { return system_; }
-  stubcipher::TBlowfish& Blowfish1() { return blowfish_; }
-
  private:
   // What a step is doing, for the class of an error that names no file.
   enum class Doing { Nothing, Analysing, WritingAttach, Assembling };
@@ -191,14 +155,10 @@ class ConversionRun {
   void WriteUsageLines();
   void ReportUsageError(const std::string& error, bool quiet);
 
-  WizardView& view_;
-  MessageBoxes* boxes_;  // the window's boxes, or what the unattended run puts in their place
   Doing doing_ = Doing::Nothing;
   bool unattended_ = false;
   std::string caller_prefix_;  // what the lines of a /quiet run start with
   OptionStore& options_;
-  SystemServices& system_;
-  stubcipher::TBlowfish& blowfish_;
 };
 
 // Runs handler; an error it raises is shown in the default error box.
