@@ -13,4 +13,9 @@ namespace base {
 // asked; folders count like files. Never raises.
 bool SameFile(const std::string& a, const std::string& b);
 
+// True when path names an existing file (not a folder) that is marked
+// read-only: on Windows its read-only attribute, elsewhere no write
+// permission for its owner. Never raises.
+bool IsReadOnlyFile(const std::string& path);
+
 }  // namespace base

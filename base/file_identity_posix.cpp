@@ -12,4 +12,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  struct stat s {};
+  if (path.empty() || stat(path.c_str(), &s) != 0) return false;
+  return S_ISREG(s.st_mode) && (s.st_mode & S_IWUSR) == 0;
+}
+
 }  // namespace base

@@ -10,7 +10,7 @@
 #include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
-#include "converter/conversion_run.h"
+#include "converter/run_state.h"
 #include "converter/pe_image.h"
 
 namespace converter {
@@ -61,7 +61,7 @@ struct Copies {
   std::string not_copied;
 };
 
-void Offer(ConversionRun& run, const CompanionOffer& offer, const std::string& name, Copies& copies) {
+void Offer(RunState& run, const CompanionOffer& offer, const std::string& name, Copies& copies) {
   if (!(run.FeatureFlags.*offer.flag)) return;
   const std::string text = std::string(offer.before_name) + name + std::string(offer.after_name);
   if (!run.Boxes().Confirm(text)) return;
@@ -133,17 +133,17 @@ class BurnAtExit {
 
 }  // namespace
 
-std::string PlayerStubPath(ConversionRun& run) {
+std::string PlayerStubPath(RunState& run) {
   return run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
 }
 
 std::string PartialPath(const std::string& target) { return target + ".part"; }
 
-std::string ExecutablePath(ConversionRun& run) {
+std::string ExecutablePath(RunState& run) {
   return run.OutputFolder.value_or(run.SettingsFolder) + run.View().ExecutableNameText();
 }
 
-bool DecryptPlayerStub(ConversionRun& run) {
+bool DecryptPlayerStub(RunState& run) {
   stubcipher::TBlowfish& cipher = run.Blowfish1();
   cipher.SetKey(run.System().StubKeyPhrase());
   BurnAtExit burn(cipher);
@@ -153,7 +153,7 @@ bool DecryptPlayerStub(ConversionRun& run) {
   return true;
 }
 
-AssemblyResult AssembleExecutable(ConversionRun& run) {
+AssemblyResult AssembleExecutable(RunState& run) {
   const std::string target = ExecutablePath(run);
   if (base::SameFile(target, run.SettingsPath)) return AssemblyResult::OutputIsSettings;
 
@@ -163,7 +163,9 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
   if (!base::FileExists(attach)) return AssemblyResult::MissingFiles;
   if (base::SameFile(target, player) || base::SameFile(target, attach)) return AssemblyResult::OutputIsTemporary;
   if (!IsCompletePeImageFile(player)) return AssemblyResult::StubNotExecutable;
+  if (!PeChecksumHoldsFile(player)) return AssemblyResult::StubDamaged;
   if (SizeOf(player) + SizeOf(attach) > kLargestExecutable) return AssemblyResult::TooLarge;
+  if (base::IsReadOnlyFile(target)) return AssemblyResult::OutputReadOnly;
 
   // A name that leaves only a folder can never become the executable.
   if (target.empty() || IsPathSeparator(target.back()) || IsFolder(target)) throw base::EFCreateError(target);
@@ -183,10 +185,11 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
   std::filesystem::rename(base::PathFromUtf8(temporary.Path()), base::PathFromUtf8(target), ec);
   if (ec) throw base::EFCreateError(target);
   temporary.Release();
+  run.WrittenSize = SizeOf(target);
   return AssemblyResult::Written;
 }
 
-void OfferCompanionFiles(ConversionRun& run) {
+void OfferCompanionFiles(RunState& run) {
   const std::string name = run.View().ExecutableNameText();
   Copies copies;
   Offer(run, kNotepopOffer, name, copies);

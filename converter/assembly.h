@@ -14,7 +14,7 @@
 
 namespace converter {
 
-class ConversionRun;
+class RunState;
 
 inline constexpr std::string_view kPlayerFileName = "Player.dat";
 // The parts of the executable are streamed in chunks of at most this size.
@@ -22,16 +22,16 @@ inline constexpr size_t kCopyChunk = 61440;
 
 // The player stub that fits the settings file: ProgramFolder + StubFileCwvu
 // for a ".cwvu" file, else ProgramFolder + StubFileCwv.
-std::string PlayerStubPath(ConversionRun& run);
+std::string PlayerStubPath(RunState& run);
 // Where the executable goes: SettingsFolder (or the OutputFolder that the
 // unattended run was given) + the executable name.
-std::string ExecutablePath(ConversionRun& run);
+std::string ExecutablePath(RunState& run);
 
 // Deciphers the player stub (PlayerStubPath) into TempFolder + "Player.dat".
 // False, with "Player.dat" untouched, when the stub does not exist. The key
 // is set from the stub key phrase and burned afterwards, also when
 // deciphering raises; the cipher's errors pass on.
-bool DecryptPlayerStub(ConversionRun& run);
+bool DecryptPlayerStub(RunState& run);
 
 // How an assembly ended. Only Written has written anything at the
 // executable's path; the others show no box of their own.
@@ -39,9 +39,11 @@ enum class AssemblyResult {
   Written,
   MissingFiles,       // no player stub, or no "Attach.cwv"
   StubNotExecutable,  // the deciphered stub is no complete executable
+  StubDamaged,        // the deciphered stub carries a checksum that its bytes do not give
   OutputIsSettings,   // the executable's path names the settings file
   OutputIsTemporary,  // the executable's path names "Player.dat" or "Attach.cwv"
   TooLarge,           // the player and the settings together exceed kLargestExecutable
+  OutputReadOnly,     // an earlier file at the executable's path is marked read-only
 };
 
 // The partial executable beside the target while it is written: one fixed
@@ -54,8 +56,12 @@ std::string PartialPath(const std::string& target);
 // Writes ExecutablePath as "Player.dat" followed by "Attach.cwv", moving
 // the progress bar to 66 and 100. Before anything is written there it
 // refuses a path that names the settings file (SettingsPath) itself, by the
-// file system's identity, then one of the temporary files, and then a
-// deciphered stub that is no complete executable (pe_image.h).
+// file system's identity, then one of the temporary files, then a
+// deciphered stub that is no complete executable or whose checksum does not
+// hold (pe_image.h), a result beyond the size ceiling, and an earlier file
+// at the path that is marked read-only (whatever the file system would
+// allow). When written, run.WrittenSize is the size of the executable, read
+// before returning (the caller still holds the conversion lock).
 //
 // The executable is written into PartialPath(target) and put in the
 // target's place only when complete: on any failure an earlier file at the
@@ -65,7 +71,7 @@ std::string PartialPath(const std::string& target);
 // be written raises base::EFCreateError naming the target; a file that
 // cannot be read raises base::EFOpenError naming it; short transfers raise
 // base::EReadError or base::EWriteError.
-AssemblyResult AssembleExecutable(ConversionRun& run);
+AssemblyResult AssembleExecutable(RunState& run);
 
 // For each feature that the settings need, in this order: Notepop, Pwrnap,
 // Webjump, the linkage notice, the image finder. A confirmation box for a
@@ -74,7 +80,7 @@ AssemblyResult AssembleExecutable(ConversionRun& run);
 // the linkage notice. After the offers, when at least one was answered Yes,
 // one information box says which files were copied and which were not (an
 // existing file of the name, a missing source). Raises nothing of its own.
-void OfferCompanionFiles(ConversionRun& run);
+void OfferCompanionFiles(RunState& run);
 
 // The files of the image finder, copied in this order. Pixseek.exe is linked
 // statically: it needs no library beside it.

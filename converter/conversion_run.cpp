@@ -48,7 +48,8 @@ void RemoveIfPresent(const std::string& path) {
   std::filesystem::remove(base::PathFromUtf8(path), ec);
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+// What separates arguments on a command line: a space or a tab.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -125,7 +126,7 @@ constexpr std::string_view kCipherOutputErrors[] = {"Blowfish: Could not open ou
 
 ConversionRun::ConversionRun(WizardView& view, MessageBoxes& boxes, OptionStore& options, SystemServices& system,
                              stubcipher::TBlowfish& blowfish)
-    : view_(view), boxes_(&boxes), options_(options), system_(system), blowfish_(blowfish) {}
+    : RunState(view, boxes, system, blowfish), options_(options) {}
 
 void ConversionRun::FormCreate(const std::vector<std::string>& args) {
   ProgramFolder = system_.ProgramFolder();
@@ -138,7 +139,7 @@ void ConversionRun::FormCreate(const std::vector<std::string>& args) {
   switch (line.Mode) {
     case StartMode::Help:
       // To the caller; a box only when nobody reads what the program writes.
-      if (!system_.WriteToCaller(UsageText())) boxes_->Information(UsageText());
+      if (!system_.WriteToCallerOutput(UsageText())) boxes_->Information(UsageText());
       system_.EndProgram(static_cast<int>(ExitCode::Written));
       return;
     case StartMode::Silent:
@@ -162,6 +163,10 @@ void ConversionRun::FormClose() { system_.CloseAllHelp(HelpFile); }
 void ConversionRun::CleanUpTemporaryFiles() {
   const auto lock = system_.AcquireLock(std::string(kConversionMutex));
   if (!lock) return;
+  RemoveTemporaryFiles();
+}
+
+void ConversionRun::RemoveTemporaryFiles() {
   // A user's own file that happens to lie there under one of the names, and
   // was chosen as the settings file (and refused), is not ours to delete.
   const std::string chosen = view_.SettingsPathText();
@@ -215,6 +220,15 @@ bool ConversionRun::EnterStep(int step) {
           boxes_->Warning(std::string(kLockWarning));
           return false;
         }
+        // An unattended run leaves no copy of the settings and no
+        // deciphered player behind, whatever the outcome: they go before
+        // the lock does (also when an error passes through here).
+        struct RemoveAtEnd {
+          ConversionRun* run;
+          ~RemoveAtEnd() {
+            if (run) run->RemoveTemporaryFiles();
+          }
+        } remove_at_end{unattended_ ? this : nullptr};
         // An error raised here keeps what was being done for its class
         // (ReportErrors).
         doing_ = Doing::WritingAttach;
@@ -233,18 +247,32 @@ bool ConversionRun::EnterStep(int step) {
       switch (result) {
         case AssemblyResult::Written:
           break;
-        case AssemblyResult::MissingFiles:
-          // No stub, or "Attach.cwv" gone from under us.
-          Failure = base::FileExists(PlayerStubPath(*this)) ? ExitCode::Unexpected : ExitCode::StubUnusable;
-          boxes_->Warning(std::string(kBuildFailedWarning));
+        case AssemblyResult::MissingFiles: {
+          // No stub, or "Attach.cwv" gone from under us. The unattended
+          // run names the stub it did not find.
+          const std::string stub = PlayerStubPath(*this);
+          const bool no_stub = !base::FileExists(stub);
+          Failure = no_stub ? ExitCode::StubUnusable : ExitCode::Unexpected;
+          if (no_stub && unattended_)
+            boxes_->Warning(std::string(kBadStubWarningBefore) + stub + std::string(kMissingStubWarningAfter));
+          else
+            boxes_->Warning(std::string(kBuildFailedWarning));
           return false;
+        }
         case AssemblyResult::StubNotExecutable:
           Failure = ExitCode::StubUnusable;
           boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
                           std::string(kBadStubWarningAfter));
           return false;
+        case AssemblyResult::StubDamaged:
+          Failure = ExitCode::StubUnusable;
+          boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
+                          std::string(kDamagedStubWarningAfter));
+          return false;
         case AssemblyResult::TooLarge:
           return RefuseOutput(kTooLargeOutputWarningAfter);
+        case AssemblyResult::OutputReadOnly:
+          return RefuseOutput(kReadOnlyOutputWarningAfter);
         case AssemblyResult::OutputIsSettings:
           return RefuseOutput(kOutputIsSettingsWarningAfter);
         case AssemblyResult::OutputIsTemporary:
@@ -308,6 +336,8 @@ void ConversionRun::SaveOptions() {
 
 void ConversionRun::RunSilent(const CommandLine& line) {
   const SilentSwitches& switches = line.Switches;
+  unattended_ = true;
+  caller_prefix_ = line.SettingsPath.empty() ? std::string() : line.SettingsPath + ": ";
   // Under /quiet nothing waits for a person: the texts go to the caller.
   // The window's boxes come back before the program is told to end.
   std::optional<CallerBoxes> caller;
@@ -327,12 +357,8 @@ void ConversionRun::RunSilent(const CommandLine& line) {
   } else {
     ReportErrors([&] { written = Convert(line); });
   }
-  if (written && switches.Quiet) {
-    const std::string exe = ExecutablePath(*this);
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(base::PathFromUtf8(exe), ec);
-    ReportLine("実行ファイル " + exe + " を作成しました (" + std::to_string(ec ? 0 : size) + " バイト)。");
-  }
+  if (written && switches.Quiet)
+    ReportLine("実行ファイル " + ExecutablePath(*this) + " を作成しました (" + std::to_string(WrittenSize) + " バイト)。");
   boxes_ = window_boxes;
   system_.EndProgram(static_cast<int>(written ? ExitCode::Written : Failure));
 }
@@ -386,9 +412,19 @@ void ConversionRun::ReportUsageError(const std::string& error, bool quiet) {
   Failure = ExitCode::Usage;
   if (quiet) {
     boxes_->Warning(error);
-    system_.WriteToCaller(UsageText());
+    WriteUsageLines();
   } else {
     boxes_->Warning(error + "\r\n\r\n" + UsageText());
+  }
+}
+
+void ConversionRun::WriteUsageLines() {
+  const std::string usage = UsageText();
+  for (size_t at = 0; at <= usage.size();) {
+    size_t end = usage.find("\r\n", at);
+    if (end == std::string::npos) end = usage.size();
+    system_.WriteToCaller(caller_prefix_ + usage.substr(at, end - at));
+    at = end + 2;
   }
 }
 
@@ -461,19 +497,52 @@ bool ShowErrors(MessageBoxes& boxes, const std::function<void()>& handler) {
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> args;
   size_t i = 0;
+  // The program: up to the first blank, or in quotes up to the next quote,
+  // backslashes as they stand.
+  if (line.empty()) return args;
+  {
+    std::string program;
+    const bool quoted = line[0] == '"';
+    for (i = quoted ? 1 : 0; i < line.size() && (quoted ? line[i] != '"' : !IsBlank(line[i])); ++i) program += line[i];
+    if (quoted && i < line.size()) ++i;
+    args.push_back(std::move(program));
+  }
   for (;;) {
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i == line.size()) break;
     std::string arg;
     bool quoted = false;
-    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
-      if (line[i] == '"') {
-        quoted = !quoted;
+    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
+      if (line[i] == '\\') {
+        size_t backslashes = 0;
+        while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
+        if (i < line.size() && line[i] == '"') {
+          // Before a quote, each pair is one backslash, and an odd one
+          // makes the quote a character of the argument.
+          arg.append(backslashes / 2, '\\');
+          if (backslashes % 2) {
+            arg += '"';
+            ++i;
+          }
+        } else {
+          arg.append(backslashes, '\\');
+        }
+      } else if (line[i] == '"') {
+        // Two quotes inside quotes are one quote character, and the
+        // quoted stretch ends there.
+        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';
+          quoted = false;
+          i += 2;
+        } else {
+          quoted = !quoted;
+          ++i;
+        }
       } else {
-        arg += line[i];
+        arg += line[i++];
       }
     }
-    if (!arg.empty()) args.push_back(std::move(arg));
+    args.push_back(std::move(arg));
   }
   return args;
 }
@@ -487,6 +556,13 @@ std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<s
   }
   probe.HoldMutex(std::string(kHeldMutex));
   return std::nullopt;
+}
+
+std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args) {
+  const CommandLine line = ParseCommandLine(args);
+  if (line.Mode != StartMode::Silent || !line.Switches.Quiet) return std::nullopt;
+  const std::string prefix = line.SettingsPath.empty() ? std::string() : line.SettingsPath + ": ";
+  return prefix + "エラー: " + std::string(kProbedMutexHeldText);
 }
 
 }  // namespace converter

@@ -1,7 +1,8 @@
 #pragma once
-// ConversionRun: the converter's one run state and the step machine that
-// drives the four wizard steps, the stored options, the unattended run ("-s")
-// and the creation and closing sequences of the wizard window.
+// ConversionRun: the converter's one run (its state, run_state.h) and the
+// step machine that drives the four wizard steps, the stored options, the
+// unattended run ("-s") and the creation and closing sequences of the wizard
+// window.
 //
 // The wizard window owns one ConversionRun for the program's whole life and
 // calls it from its event handlers; the run reaches the window only through
@@ -14,6 +15,7 @@
 // were. Errors raised inside a step (files, the stub cipher) pass to the
 // caller, which shows them in the default error box (ReportErrors).
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -22,11 +24,7 @@
 #include <vector>
 
 #include "converter/command_line.h"
-#include "converter/exit_codes.h"
-#include "converter/services.h"
-#include "converter/settings_file.h"
-#include "converter/wizard_view.h"
-#include "stubcipher/Blowfish.h"
+#include "converter/run_state.h"
 
 namespace converter {
 
@@ -35,8 +33,6 @@ inline constexpr std::string_view kTitleStep0 = "Clickweaver設定ファイル�
 inline constexpr std::string_view kTitleStep1 = "作成する実行ファイルの設定";
 inline constexpr std::string_view kTitleStep2 = "作成する実行ファイルの名前";
 inline constexpr std::string_view kTitleStep3 = "作成完了！";
-inline constexpr std::string_view kMissingFileWarning =
-    "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kFormatWarning =
     "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
@@ -46,6 +42,11 @@ inline constexpr std::string_view kLockWarning =
 inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
 inline constexpr std::string_view kBadStubWarningAfter =
     " を復号しても実行ファイルになりません。\r\nキーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。";
+// The unattended run names the stub it did not find; the wizard keeps
+// kBuildFailedWarning.
+inline constexpr std::string_view kMissingStubWarningAfter = " がありません。\r\n実行ファイルの作成に失敗しました。";
+inline constexpr std::string_view kDamagedStubWarningAfter =
+    " は壊れています（復号した実行ファイルのチェックサムが合いません）。\r\nプレイヤーファイルを入れ直して下さい。";
 // The warnings about the executable to write begin alike.
 inline constexpr std::string_view kOutputWarningBefore = "作成する実行ファイル ";
 inline constexpr std::string_view kOutputIsSettingsWarningAfter =
@@ -53,6 +54,12 @@ inline constexpr std::string_view kOutputIsSettingsWarningAfter =
 inline constexpr std::string_view kOutputIsTemporaryWarningAfter =
     " は、変換に使う一時ファイルです。\r\n別の名前か、別のフォルダにして下さい。";
 inline constexpr std::string_view kTooLargeOutputWarningAfter = " は 2 GB 以上になるため、作成できません。";
+inline constexpr std::string_view kReadOnlyOutputWarningAfter =
+    " は読み取り専用のため、上書きできません。\r\n読み取り専用を外すか、別の名前にして下さい。";
+// The line of an unattended run that ends at once because another process
+// holds the probed mutex.
+inline constexpr std::string_view kProbedMutexHeldText =
+    "他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。";
 // An allocation that failed, around the settings path.
 inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
 inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";
@@ -75,41 +82,21 @@ inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex
 inline constexpr std::string_view kOptionsKey = "Software\\Velmora\\Cwvpack";
 inline constexpr std::string_view kOptionsSubkey = "Form";
 
-class ConversionRun {
+class ConversionRun : public RunState {
  public:
   ConversionRun(WizardView& view, MessageBoxes& boxes, OptionStore& options, SystemServices& system,
                 stubcipher::TBlowfish& blowfish);
   ConversionRun(const ConversionRun&) = delete;
   ConversionRun& operator=(const ConversionRun&) = delete;
 
-  // --- The run state. Folders end with a path separator. ---
-  int CurrentStep = 0;
-  std::string ProgramFolder;
-  std::string HelpFile;
-  std::string TempFolder;
-  std::string SettingsPath;  // the settings file as analysed
-  std::string SettingsFolder;
-  std::string StubFileCwv = "Cwvcom.dat";
-  std::string StubFileCwvu = "Cwvcomu.dat";
-  bool IsUacSettings = false;
-  converter::FeatureFlags FeatureFlags;
-  SettingsSummary Settings;  // what the analysis kept of the settings file
-  // Where the executable goes when not beside the settings file (the
-  // unattended run's /out), ending with a separator, or empty for the
-  // current folder.
-  std::optional<std::string> OutputFolder;
-  // Why the last step that failed did not get through: every refusal and
-  // every failure point sets it before it reports. The unattended run ends
-  // with it as its exit code.
-  ExitCode Failure = ExitCode::Unexpected;
-
   // --- The creation and closing sequences of the wizard window. ---
 
   // Fills the run state from the system, loads the options and, when the
   // first argument after the program is exactly "-s", runs the conversion
   // unattended with the next argument as the settings path and the switches
-  // after it (command_line.h). "/?" shows the usage text and ends the
-  // program. args[0] is the program itself.
+  // after it (command_line.h). "/?" writes the usage text to the caller's
+  // standard output (else as the lines of /quiet go, else a box) and ends
+  // the program with code 0. args[0] is the program itself.
   void FormCreate(const std::vector<std::string>& args);
   // Saves the options and deletes the temporary files. A failure to save is
   // shown in the default error box; closing is always allowed (true).
@@ -120,6 +107,9 @@ class ConversionRun {
   // the conversion lock so that no other converter's conversion loses them;
   // without the lock, and on failures, silently nothing.
   void CleanUpTemporaryFiles();
+  // Deletes them without taking the lock (its holder calls it), except one
+  // that is the settings file chosen (a user's own file, refused).
+  void RemoveTemporaryFiles();
 
   // --- The step machine. ---
 
@@ -141,7 +131,8 @@ class ConversionRun {
   // Its texts are boxes as in the wizard, or under /quiet lines to the
   // caller, which also get a line for the executable written. /companions
   // answers the companion offers. A usage error converts nothing. Options
-  // are not saved and the temporary files stay.
+  // are not saved, and the temporary files that the conversion wrote are
+  // deleted before the conversion lock is released, whatever the outcome.
   void RunSilent(const CommandLine& line);
 
   // Runs handler; an error it raises sets Failure by its class
@@ -153,26 +144,21 @@ class ConversionRun {
   // by what the step was doing.
   ExitCode ClassifyError(const std::exception& error) const;
 
-  // --- The outside world, for the engine's operations. ---
-  WizardView& View() { return view_; }
-  MessageBoxes& Boxes() { return *boxes_; }
-  SystemServices& System() { return system_; }
-  stubcipher::TBlowfish& Blowfish1() { return blowfish_; }
-
  private:
   // What a step is doing, for the class of an error that names no file.
   enum class Doing { Nothing, Analysing, WritingAttach, Assembling };
 
   bool Convert(const CommandLine& line);
   void ReportLine(const std::string& text);
+  // Under /quiet, the usage text, each of its lines starting as the other
+  // lines of the run do.
+  void WriteUsageLines();
   void ReportUsageError(const std::string& error, bool quiet);
 
-  WizardView& view_;
-  MessageBoxes* boxes_;  // the window's boxes, or what the unattended run puts in their place
   Doing doing_ = Doing::Nothing;
+  bool unattended_ = false;
+  std::string caller_prefix_;  // what the lines of a /quiet run start with
   OptionStore& options_;
-  SystemServices& system_;
-  stubcipher::TBlowfish& blowfish_;
 };
 
 // Runs handler; an error it raises is shown in the default error box.
@@ -181,9 +167,15 @@ bool ShowErrors(MessageBoxes& boxes, const std::function<void()>& handler);
 
 // --- The command line. ---
 
-// Splits a command line into arguments: blanks (space and the control
-// characters) separate them, a stretch in double quotes may hold blanks,
-// the quotes are dropped, and an empty pair of quotes is no argument.
+// Splits a command line into arguments by the rules of the C runtime and
+// CommandLineToArgvW: spaces and tabs separate arguments outside double
+// quotes, and the quotes are dropped. The first argument (the program) ends
+// at the first blank, or when it starts with a quote at the next quote, and
+// takes backslashes as they stand. In the others, 2n backslashes before a
+// quote are n backslashes and the quote opens or closes; 2n+1 are n and a
+// quote character; backslashes before anything else stay as they are; two
+// quotes inside quotes are one quote character and end the quoted stretch.
+// An empty pair of quotes is an empty argument.
 std::vector<std::string> SplitCommandLine(std::string_view command_line);
 
 // True when the first argument after the program is exactly "-s".
@@ -197,5 +189,9 @@ bool IsSilentRequest(const std::vector<std::string>& args);
 // converter's own mutex and returns nothing: the program starts. The two
 // names differ, so converters started side by side all run.
 std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<std::string>& args);
+// The line that an unattended run under /quiet writes for the caller when
+// the probe ends it with code 1 (kProbedMutexHeldText, starting as the run's
+// other lines do); nothing for any other command line.
+std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args);
 
 }  // namespace converter

@@ -1,5 +1,6 @@
 #include "converter/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,8 @@ constexpr uint64_t kOptionalHeaderSizeAt = 4 + 16;  // from the signature
 constexpr uint64_t kSectionHeaderSize = 40;
 constexpr size_t kRawSizeAt = 16;     // SizeOfRawData, in a section header
 constexpr size_t kRawPointerAt = 20;  // PointerToRawData
+constexpr uint64_t kChecksumAt = 64;   // from the start of the optional header
+constexpr size_t kChecksumChunk = 61440;
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -49,21 +52,75 @@ bool IsCompletePeImage(uint64_t size, const ReadAt& read_at) {
   return true;
 }
 
-bool IsCompletePeImage(std::string_view bytes) {
-  return IsCompletePeImage(bytes.size(), [&](uint64_t offset, void* out, size_t count) {
-    std::memcpy(out, bytes.data() + offset, count);
-  });
+namespace {
+
+ReadAt MemoryReader(std::string_view bytes) {
+  return [bytes](uint64_t offset, void* out, size_t count) { std::memcpy(out, bytes.data() + offset, count); };
 }
 
-bool IsCompletePeImageFile(const std::string& path) {
+// Runs check on the file at path through a reader of it.
+bool AskFile(const std::string& path, bool (*check)(uint64_t, const ReadAt&)) {
   auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
   const int64_t size = in.Size();
-  const bool complete = IsCompletePeImage(static_cast<uint64_t>(size), [&](uint64_t offset, void* out, size_t count) {
+  const bool result = check(static_cast<uint64_t>(size), [&](uint64_t offset, void* out, size_t count) {
     in.Seek(static_cast<int64_t>(offset));
     in.ReadBuffer(out, count);
   });
   in.Close();
-  return complete;
+  return result;
+}
+
+}  // namespace
+
+bool IsCompletePeImage(std::string_view bytes) { return IsCompletePeImage(bytes.size(), MemoryReader(bytes)); }
+
+bool IsCompletePeImageFile(const std::string& path) {
+  return AskFile(path, [](uint64_t size, const ReadAt& read_at) { return IsCompletePeImage(size, read_at); });
+}
+
+std::optional<uint64_t> PeChecksumOffset(uint64_t size, const ReadAt& read_at) {
+  if (!IsCompletePeImage(size, read_at)) return std::nullopt;
+  uint8_t dos[kDosHeaderSize];
+  read_at(0, dos, sizeof dos);
+  const uint64_t pe = Le32(dos + kNewHeaderPointer);
+  uint8_t head[kSignatureAndFileHeader];
+  read_at(pe, head, sizeof head);
+  if (Le16(head + kOptionalHeaderSizeAt) < kChecksumAt + 4) return std::nullopt;
+  return pe + kSignatureAndFileHeader + kChecksumAt;
+}
+
+uint32_t ComputePeChecksum(uint64_t size, uint64_t checksum_at, const ReadAt& read_at) {
+  std::vector<uint8_t> chunk(kChecksumChunk);  // even, so words never straddle two chunks
+  uint64_t sum = 0;
+  for (uint64_t at = 0; at < size; at += kChecksumChunk) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kChecksumChunk, size - at));
+    read_at(at, chunk.data(), n);
+    if (n % 2) chunk[n] = 0;
+    // The field's bytes count as zero, wherever the field starts.
+    for (uint64_t b = checksum_at; b < checksum_at + 4; ++b)
+      if (b >= at && b < at + n) chunk[static_cast<size_t>(b - at)] = 0;
+    for (size_t i = 0; i < n; i += 2) {
+      sum += Le16(&chunk[i]);
+      sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + size);
+}
+
+bool PeChecksumHolds(uint64_t size, const ReadAt& read_at) {
+  const auto at = PeChecksumOffset(size, read_at);
+  if (!at) return true;
+  uint8_t field[4];
+  read_at(*at, field, sizeof field);
+  const uint32_t stored = Le32(field);
+  return stored == 0 || stored == ComputePeChecksum(size, *at, read_at);
+}
+
+bool PeChecksumHolds(std::string_view bytes) { return PeChecksumHolds(bytes.size(), MemoryReader(bytes)); }
+
+bool PeChecksumHoldsFile(const std::string& path) {
+  return AskFile(path, [](uint64_t size, const ReadAt& read_at) { return PeChecksumHolds(size, read_at); });
 }
 
 }  // namespace converter

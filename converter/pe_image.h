@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,26 @@ bool IsCompletePeImage(std::string_view bytes);
 // The same for a file. Raises base::EFOpenError naming the path when it
 // cannot be opened, base::EReadError when it cannot be read.
 bool IsCompletePeImageFile(const std::string& path);
+
+// Where the CheckSum field of the optional header lies in an image that
+// IsCompletePeImage accepts; nothing when its optional header is too short
+// to hold one.
+std::optional<uint64_t> PeChecksumOffset(uint64_t size, const ReadAt& read_at);
+
+// The image checksum of a file of size bytes as the loader and the linker
+// compute it: the 16-bit little-endian words of the whole file (a last odd
+// byte padded with zero), the CheckSum field itself read as zero, added with
+// the carries folded back into 16 bits, plus the file size.
+uint32_t ComputePeChecksum(uint64_t size, uint64_t checksum_at, const ReadAt& read_at);
+
+// True when the complete image carries no checksum (the field is 0, or the
+// optional header has none) or the one it carries is that of its bytes; a
+// damage that a structural check cannot see (a byte changed in a section)
+// makes it false. Whatever follows the image is part of its bytes, so only
+// the player itself is asked, never a generated executable.
+bool PeChecksumHolds(uint64_t size, const ReadAt& read_at);
+bool PeChecksumHolds(std::string_view bytes);
+// The same for a file; its errors as IsCompletePeImageFile raises them.
+bool PeChecksumHoldsFile(const std::string& path);
 
 }  // namespace converter

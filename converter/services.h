@@ -90,6 +90,11 @@ class SystemServices {
   // parent process). False when there is no such caller: then nothing is
   // written.
   virtual bool WriteToCaller(const std::string& line) = 0;
+  // Writes the text and a line break to the standard output handle the
+  // program was given when it is valid (a redirect or a pipe), else as
+  // WriteToCaller does. For what the caller asked to read (the usage text),
+  // not for errors. False when there is nobody to write to.
+  virtual bool WriteToCallerOutput(const std::string& text) = 0;
   // Asks the program to end with the exit code. It ends as soon as its
   // message loop runs; the wizard window then closes without its closing
   // handlers.

@@ -8,7 +8,7 @@
 #include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "converter/assembly.h"
-#include "converter/conversion_run.h"
+#include "converter/run_state.h"
 #include "converter/wizard_view.h"
 
 namespace converter {
@@ -318,7 +318,7 @@ class AttachWriter {
   size_t used_ = 0;
 };
 
-bool IsTemporaryFile(ConversionRun& run, const std::string& path) {
+bool IsTemporaryFile(RunState& run, const std::string& path) {
   return base::SameFile(path, run.TempFolder + std::string(kAttachFileName)) ||
          base::SameFile(path, run.TempFolder + std::string(kPlayerFileName));
 }
@@ -347,7 +347,7 @@ void WriteAttachStream(const std::string& settings_path, const SettingsSummary& 
 
 void RaiseOutOfMemory(const std::string& path) { throw base::EOutOfMemory(path); }
 
-bool AnalyseSettingsFile(ConversionRun& run) {
+bool AnalyseSettingsFile(RunState& run) {
   run.FeatureFlags = {};
   run.Settings = {};
   const std::string path = run.View().SettingsPathText();
@@ -384,7 +384,7 @@ bool AnalyseSettingsFile(ConversionRun& run) {
   return true;
 }
 
-bool ValidateSettingsFile(ConversionRun& run, const std::string& path) {
+bool ValidateSettingsFile(RunState& run, const std::string& path) {
   if (run.Settings.LineCount < kLeastLines) return false;
   if (!HasSignatureTail(run.Settings.Header)) return false;
   if (!base::FileExists(path)) return false;
@@ -392,7 +392,7 @@ bool ValidateSettingsFile(ConversionRun& run, const std::string& path) {
   return true;
 }
 
-void WriteAttachFile(ConversionRun& run) {
+void WriteAttachFile(RunState& run) {
   const ConversionOptions options = CurrentOptions(run.View());
   run.Settings.Header = RewriteHeader(run.Settings.Header, options);
   NamingFileOnAllocationFailure(run.SettingsPath, [&] {

@@ -23,7 +23,11 @@
 
 namespace converter {
 
-class ConversionRun;
+class RunState;
+
+// The warning of an analysis that finds no file at the path.
+inline constexpr std::string_view kMissingFileWarning =
+    "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
 
 // Which companion files the generated executable needs. All false before
 // every analysis; an analysis only sets them.
@@ -225,18 +229,18 @@ decltype(auto) NamingFileOnAllocationFailure(const std::string& path, Work&& wor
 // a file larger than kLargestExecutable; Failure says why then. Raises
 // base::EFOpenError when the file exists but cannot be opened; the flags are
 // cleared and the summary is empty by then.
-bool AnalyseSettingsFile(ConversionRun& run);
+bool AnalyseSettingsFile(RunState& run);
 
 // True when the summary is of a settings file (6 lines or more, the
 // signature tail) and path still names a file; sets IsUacSettings then, and
 // only then. Shows nothing and never raises.
-bool ValidateSettingsFile(ConversionRun& run, const std::string& path);
+bool ValidateSettingsFile(RunState& run, const std::string& path);
 
 // Rewrites the header of the summary with the options that the wizard holds
 // and writes TempFolder + "Attach.cwv" from it and the settings file
 // (WriteAttachStream). Raises base::EFOpenError, base::EFCreateError or
 // base::EWriteError; the header is replaced by then.
-void WriteAttachFile(ConversionRun& run);
+void WriteAttachFile(RunState& run);
 
 // --- Implementation of the template above -----------------------------------------
 

@@ -39,4 +39,10 @@ bool SameFile(const std::string& a, const std::string& b) {
   return ib && *ia == *ib;
 }
 
+bool IsReadOnlyFile(const std::string& path) {
+  if (path.empty()) return false;
+  const DWORD a = GetFileAttributesW(Widen(path).c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0 && (a & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 }  // namespace base

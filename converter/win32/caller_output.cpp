@@ -6,7 +6,7 @@ namespace win32 {
 
 void CallerOutput::Choose() {
   kind_ = Kind::Nowhere;
-  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE err = GetStdHandle(standard_handle_);
   if (err && err != INVALID_HANDLE_VALUE && GetFileType(err) != FILE_TYPE_UNKNOWN) {
     DWORD mode = 0;
     kind_ = GetConsoleMode(err, &mode) ? Kind::Console : Kind::Bytes;
@@ -14,8 +14,10 @@ void CallerOutput::Choose() {
     return;
   }
   // A GUI program gets no console of its own; a script run from a console
-  // window reads that one.
-  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  // window reads that one. One that has a console already (given it by its
+  // starter) writes to that.
+  if (!parent_console_) return;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS) && GetLastError() != ERROR_ACCESS_DENIED) return;
   HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
   if (out == INVALID_HANDLE_VALUE) return;

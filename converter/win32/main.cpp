@@ -1,7 +1,8 @@
 // Cwvpack.exe: the converter's program entry.
 //
 // A start first probes for another process that holds the probed mutex; if
-// one does, a running wizard window is brought forward and this start ends.
+// one does, a running wizard window is brought forward and this start ends
+// (an unattended run under /quiet with a line that says why).
 // Otherwise the converter holds its own mutex for its whole life, creates the
 // wizard window (whose creation runs an unattended conversion when the
 // command line asks for one) and runs the message loop.
@@ -12,6 +13,7 @@
 #include "base/utf.h"
 #include "converter/conversion_run.h"
 #include "converter/win32/application.h"
+#include "converter/win32/caller_output.h"
 #include "converter/win32/system_services.h"
 #include "converter/win32/uniCwvpack.h"
 
@@ -19,7 +21,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const std::vector<std::string> args = converter::SplitCommandLine(base::Narrow(GetCommandLineW()));
 
   win32::WinInstanceProbe probe;
-  if (auto exit_code = converter::ProbeSingleInstance(probe, args)) return *exit_code;
+  if (auto exit_code = converter::ProbeSingleInstance(probe, args)) {
+    // An unattended run under /quiet says why it converted nothing.
+    if (auto line = converter::ProbeRefusalLine(args); line && *exit_code != 0) win32::CallerOutput().WriteLine(*line);
+    return *exit_code;
+  }
 
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&controls);

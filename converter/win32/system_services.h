@@ -66,6 +66,9 @@ class WinSystemServices : public converter::SystemServices {
   void SetApplicationTitle(const std::string& title) override;
   void EndProgram(int exit_code) override;
   bool WriteToCaller(const std::string& line) override { return caller_.WriteLine(line); }
+  bool WriteToCallerOutput(const std::string& text) override {
+    return output_.WriteLine(text) || caller_.WriteLine(text);
+  }
 
   // What opens a folder: the shell's ShellExecuteW, unless a test has put a
   // recorder in its place to see what would reach the shell.
@@ -85,6 +88,7 @@ class WinSystemServices : public converter::SystemServices {
   std::function<HWND()> main_window_;
   HelpLibrary help_;
   CallerOutput caller_;
+  CallerOutput output_{STD_OUTPUT_HANDLE, false};
   ShellExecuteFunction shell_execute_;
 };
 

@@ -1,6 +1,7 @@
 // The converter's command line as Windows hands it over: UTF-16 text turned
-// into UTF-8 at the boundary, then split into arguments (SplitCommandLine)
-// and checked for an unattended run.
+// into UTF-8 at the boundary, then split into arguments (SplitCommandLine,
+// the standard rules: any argument quoted the standard way comes back
+// unchanged) and checked for an unattended run.
 //
 // Input: the command line as UTF-16 code units (little-endian); the same
 // bytes are also split as UTF-8 text.
@@ -18,37 +19,51 @@
 
 namespace {
 
-bool Blank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool Blank(char c) { return c == ' ' || c == '\t'; }
 
-// What the arguments hold together: every character but the quotes, and the
-// blanks only where an odd number of quotes precedes them.
-std::string Kept(std::string_view line) {
-  std::string kept;
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (quoted || !Blank(c)) {
-      kept += c;
+// An argument quoted the standard way: in quotes, each quote after n
+// backslashes written as 2n+1 backslashes and the quote, and n backslashes at
+// the end as 2n.
+std::string Quote(std::string_view arg) {
+  std::string q = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
     }
+    q.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    q += c;
   }
-  return kept;
+  q.append(2 * backslashes, '\\');
+  return q + "\"";
 }
 
 void CheckSplit(std::string_view line) {
   const std::vector<std::string> args = converter::SplitCommandLine(line);
-  std::string joined;
-  for (const auto& a : args) {
-    FUZZ_CHECK(!a.empty());
-    FUZZ_CHECK(a.find('"') == std::string::npos);
-    joined += a;
+  FUZZ_CHECK(line.empty() == args.empty());
+  if (line.find('"') == std::string_view::npos && !line.empty()) {
+    // Without quotes: the program up to the first blank, then the runs of
+    // non-blanks, backslashes and all.
+    std::vector<std::string> runs{""};
+    size_t i = 0;
+    for (; i < line.size() && !Blank(line[i]); ++i) runs[0] += line[i];
+    for (; i < line.size(); ++i) {
+      if (Blank(line[i])) continue;
+      if (Blank(line[i - 1])) runs.emplace_back();
+      runs.back() += line[i];
+    }
+    FUZZ_CHECK(args == runs);
   }
-  FUZZ_CHECK(joined == Kept(line));
-  if (line.find('"') == std::string_view::npos) {
-    // Without quotes the arguments are the runs of non-blanks.
-    size_t runs = 0;
-    for (size_t i = 0; i < line.size(); ++i) runs += !Blank(line[i]) && (i == 0 || Blank(line[i - 1]));
-    FUZZ_CHECK(args.size() == runs);
+  // Every argument after the program, quoted the standard way, comes back
+  // unchanged.
+  if (!args.empty()) {
+    std::string quoted = "program";
+    for (size_t i = 1; i < args.size(); ++i) quoted += " " + Quote(args[i]);
+    std::vector<std::string> expected = args;
+    expected[0] = "program";
+    FUZZ_CHECK(converter::SplitCommandLine(quoted) == expected);
   }
   FUZZ_CHECK(converter::IsSilentRequest(args) == (args.size() > 1 && args[1] == "-s"));
 

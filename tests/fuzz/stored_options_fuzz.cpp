@@ -82,6 +82,7 @@ class System : public SystemServices {
   void SetApplicationTitle(const std::string&) override {}
   void EndProgram(int) override { FUZZ_CHECK(false); }
   bool WriteToCaller(const std::string&) override { return false; }
+  bool WriteToCallerOutput(const std::string&) override { return false; }
   // Loading and saving options converts nothing, so it never takes the lock.
   std::unique_ptr<ProcessLock> AcquireLock(const std::string&) override {
     FUZZ_CHECK(false);

@@ -60,7 +60,8 @@ inline std::string PatternBytes(size_t n, uint32_t seed = 1) {
 // A complete Windows executable image of exactly size bytes (at least
 // 0x1000): the DOS header pointing at the PE signature at 0x80, a section
 // table of three sections with raw data that end where the file ends, and a
-// fourth without raw data. Everything else is pattern bytes.
+// fourth without raw data, and no checksum (the field is 0). Everything else
+// is pattern bytes.
 inline std::string PeImage(size_t size, uint32_t seed = 1) {
   std::string b = PatternBytes(size, seed);
   auto put16 = [&](size_t at, uint32_t v) {
@@ -78,6 +79,7 @@ inline std::string PeImage(size_t size, uint32_t seed = 1) {
   put16(pe + 4, 0x14C);  // i386
   put16(pe + 6, 4);      // sections
   put16(pe + 20, optional_size);
+  put32(pe + 24 + 64, 0);  // no checksum
   const uint32_t data_start = 0x400;
   const uint32_t part = static_cast<uint32_t>((size - data_start) / 3);
   const uint32_t raw[4][2] = {{data_start, part},

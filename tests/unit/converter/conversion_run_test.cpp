@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "base/exception.h"
+#include "converter/pe_image.h"
 #include "fakes.h"
 #include "settings_fixtures.h"
 #include "test_support.h"
@@ -300,9 +302,9 @@ TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
   header[0] = '1', header[56] = '-', header[69] = '0', header[70] = '1';
   EXPECT_EQ(ReadFile(data + "demo.exe"), player + header + "\r\n" +
                                              fixtures::Bytes(fixtures::Lines()).substr(header.size() + 2));
-  // No options saved, the temporary files stay.
+  // No options saved, and the temporary files went before the lock did.
   EXPECT_TRUE(c.options.writes.empty());
-  EXPECT_TRUE(Exists(temp + "Player.dat") && Exists(temp + "Attach.cwv"));
+  EXPECT_FALSE(Exists(temp + "Player.dat") || Exists(temp + "Attach.cwv"));
   EXPECT_TRUE(c.boxes.shown.empty());
 }
 
@@ -333,7 +335,8 @@ TEST_F(Run, SilentRunThatWritesNothingEndsWithTheCodeOfItsClassAfterOneBox) {
   std::filesystem::remove(base::PathFromUtf8(program + "Cwvcom.dat"));
   fakes::Converter f{program, temp};
   f.run.FormCreate({"Cwvpack.exe", "-s", settings});
-  EXPECT_EQ(f.boxes.shown, Lines{kBuildFailed});
+  EXPECT_EQ(f.boxes.shown, Lines{"warning: プレイヤーファイル " + program + "Cwvcom.dat がありません。\r\n" +
+                                 "実行ファイルの作成に失敗しました。"});
   EXPECT_EQ(f.system.exit_code, static_cast<int>(StubUnusable));
   EXPECT_FALSE(Exists(data + "demo.exe"));
 }
@@ -453,6 +456,27 @@ std::string Expected(const std::string& player, const converter::ConversionOptio
   return player + fixtures::Bytes(rewritten);
 }
 
+// The usage text's lines.
+Lines UsageLines() {
+  Lines lines;
+  const std::string usage = converter::UsageText();
+  for (size_t at = 0; at <= usage.size();) {
+    size_t end = usage.find("\r\n", at);
+    if (end == std::string::npos) end = usage.size();
+    lines.push_back(usage.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Marks a file read-only (as the file system of this machine does), or
+// takes the mark off.
+void MakeReadOnly(const std::string& path, bool on) {
+  std::error_code ec;
+  std::filesystem::permissions(base::PathFromUtf8(path), std::filesystem::perms::owner_write,
+                               on ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add, ec);
+}
+
 std::string Written(const std::string& settings, const std::string& exe, size_t size) {
   return settings + ": 実行ファイル " + exe + " を作成しました (" + std::to_string(size) + " バイト)。";
 }
@@ -469,12 +493,33 @@ TEST_F(Run, QuietRunWritesLinesForTheCallerAndNeverABox) {
   EXPECT_TRUE(c.options.writes.empty());
 }
 
+TEST_F(Run, TheSizeReportedIsThatOfTheExecutableThisRunWroteUnderTheLock) {
+  // Another converter replaces the executable the moment the lock is free.
+  c.system.on_unlock = [&] {
+    if (Exists(data + "demo.exe")) WriteFile(data + "demo.exe", "another run's executable");
+  };
+  c.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet"});
+  EXPECT_EQ(c.system.exit_code, 0);
+  EXPECT_EQ(ReadFile(data + "demo.exe"), "another run's executable");
+  EXPECT_EQ(c.system.caller, Lines{Written(settings, data + "demo.exe", Expected(player, {}).size())});
+}
+
 TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   using enum converter::ExitCode;
   const std::string stub = ReadFile(program + "Cwvcom.dat");
   WriteFile(data + "other.cwv", "not a settings file");
   WriteFile(data + "demo.exe", "earlier executable");
   const std::string usage_error = "スイッチ 「/loud」 は使えません。";
+  // A player that carries its checksum, with one byte of a section changed.
+  std::string signed_player = player;
+  const uint32_t sum = converter::ComputePeChecksum(signed_player.size(), 0x80 + 24 + 64,
+                                                    [&](uint64_t o, void* out, size_t n) {
+                                                      std::memcpy(out, signed_player.data() + o, n);
+                                                    });
+  std::memcpy(signed_player.data() + 0x80 + 24 + 64, &sum, 4);
+  std::string damaged_player = signed_player;
+  damaged_player[3000] = static_cast<char>(damaged_player[3000] ^ 0x40);
+  const std::string damaged_stub = tools::PackStub(damaged_player, "Tandem Quills");
   struct Case {
     const char* what;
     Lines tail;  // after "-s"
@@ -488,7 +533,14 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       {"no file", {data + "none.cwv"}, {}, SettingsUnreadable, true, std::string(converter::kMissingFileWarning)},
       {"not settings", {data + "other.cwv"}, {}, NotSettingsFile, true, std::string(converter::kFormatWarning)},
       {"no stub", {settings}, [&](auto&) { std::filesystem::remove(base::PathFromUtf8(program + "Cwvcom.dat")); },
-       StubUnusable, true, std::string(converter::kBuildFailedWarning)},
+       StubUnusable, true, "プレイヤーファイル " + program + "Cwvcom.dat がありません。\r\n実行ファイルの作成に失敗しました。"},
+      {"damaged stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", damaged_stub); }, StubUnusable,
+       true,
+       "プレイヤーファイル " + program + "Cwvcom.dat は壊れています（復号した実行ファイルのチェックサムが合いません）。\r\n" +
+           "プレイヤーファイルを入れ直して下さい。"},
+      {"read-only", {settings}, [&](auto&) { MakeReadOnly(data + "demo.exe", true); }, OutputUnwritable, true,
+       "作成する実行ファイル " + data + "demo.exe は読み取り専用のため、上書きできません。\r\n" +
+           "読み取り専用を外すか、別の名前にして下さい。"},
       {"empty stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", ""); }, StubUnusable, false,
        "Blowfish: Input file is empty"},
       {"wrong key phrase", {settings}, [](auto& f) { f.system.key_phrase = "Tandem Quils"; }, StubUnusable, true,
@@ -522,13 +574,16 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       args.insert(args.end(), k.tail.begin(), k.tail.end());
       if (quiet) args.push_back("/quiet");
       f.run.FormCreate(args);
+      MakeReadOnly(data + "demo.exe", false);
       EXPECT_EQ(f.system.exit_code, static_cast<int>(k.code));
       const std::string path = k.tail.empty() ? "" : k.tail.front() + ": ";
       if (quiet) {
         EXPECT_TRUE(f.boxes.shown.empty()) << f.boxes.shown.front();
-        // One line, and after a usage error the usage text.
+        // One line, and after a usage error the usage text, each of its
+        // lines starting with the settings path too.
         Lines expected = {path + (k.warning ? "警告: " : "エラー: ") + OneLine(k.text)};
-        if (k.code == Usage) expected.push_back(converter::UsageText());
+        if (k.code == Usage)
+          for (const std::string& usage : UsageLines()) expected.push_back(path + usage);
         EXPECT_EQ(f.system.caller, expected);
       } else {
         EXPECT_TRUE(f.system.caller.empty());
@@ -536,9 +591,18 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
         EXPECT_EQ(f.boxes.shown, Lines{(k.warning ? "warning: " : "error: ") + text});
       }
       EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
+      // Whatever the outcome, the run leaves no temporary file.
+      EXPECT_FALSE(Exists(temp + "Player.dat") || Exists(temp + "Attach.cwv"));
       WriteFile(program + "Cwvcom.dat", stub);
     }
   }
+  // The player with its checksum converts, and so does one whose field is 0
+  // (the fixture's own).
+  WriteFile(program + "Cwvcom.dat", tools::PackStub(signed_player, "Tandem Quills"));
+  fakes::Converter f{program, temp};
+  f.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet"});
+  EXPECT_EQ(f.system.exit_code, 0);
+  EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, signed_player.size()), signed_player);
 }
 
 TEST_F(Run, OutGoesToAFileOrIntoAFolderAndTheCompanionsGoBesideIt) {
@@ -659,7 +723,7 @@ TEST_F(Run, OptionSwitchesOverrideTheStoredOptionsWithoutStoringThem) {
   fakes::Converter f{program, temp};
   f.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet", "/ctrlkey:off"});
   EXPECT_EQ(f.system.exit_code, 2);
-  ASSERT_EQ(f.system.caller.size(), 2u);
+  ASSERT_EQ(f.system.caller.size(), 1 + UsageLines().size());  // the warning, then the usage
   EXPECT_NE(f.system.caller.front().find("/ctrlkey:off"), std::string::npos);
   EXPECT_FALSE(Exists(data + "demo.exe"));
 }
@@ -670,7 +734,7 @@ TEST_F(Run, HelpGoesToTheCallerOrIntoABoxAndConvertsNothing) {
     f.system.no_caller = !caller;
     f.run.FormCreate({"Cwvpack.exe", "/?", "-s", settings});
     EXPECT_EQ(f.system.exit_code, 0);
-    EXPECT_EQ(f.system.caller, caller ? Lines{converter::UsageText()} : Lines{});
+    EXPECT_EQ(f.system.caller, caller ? Lines{"out: " + converter::UsageText()} : Lines{});
     EXPECT_EQ(f.boxes.shown, caller ? Lines{} : Lines{"information: " + converter::UsageText()});
     EXPECT_FALSE(Exists(data + "demo.exe"));
   }
@@ -716,7 +780,7 @@ TEST_F(Run, RaisedErrorsAreClassedByTheFileTheyNameOrWhatFailed) {
 
 // --- Command line and program entry --------------------------------------------
 
-TEST(CommandLine, BlanksSeparateQuotesGroupAndEmptyQuotesAreNoArgument) {
+TEST(CommandLine, ArgumentsAreSplitByTheStandardRulesForQuotesAndBackslashes) {
   struct Case {
     std::string line;
     Lines args;
@@ -725,10 +789,26 @@ TEST(CommandLine, BlanksSeparateQuotesGroupAndEmptyQuotesAreNoArgument) {
       {"\"C:\\Program Files\\Cwvpack.exe\" -s C:\\data\\demo.cwv",
        {"C:\\Program Files\\Cwvpack.exe", "-s", "C:\\data\\demo.cwv"}},
       {"Cwvpack.exe  -s   \"C:\\my data\\デモ.cwv\"  ", {"Cwvpack.exe", "-s", "C:\\my data\\デモ.cwv"}},
-      {"Cwvpack.exe \"\" -s \"\"", {"Cwvpack.exe", "-s"}},
-      {"Cwvpack.exe a\"b c\"d \"-s\"", {"Cwvpack.exe", "ab cd", "-s"}},
-      {"Cwvpack.exe\t-s\x01x\ny", {"Cwvpack.exe", "-s", "x", "y"}},
+      // A folder quoted with its trailing backslash doubled, and one that
+      // was not (the quote is then a character, and the rest goes with it).
+      {"x -s a.cwv \"/out:C:\\with space\\\\\" /quiet", {"x", "-s", "a.cwv", "/out:C:\\with space\\", "/quiet"}},
+      {"x \"/out:C:\\with space\\\" /quiet", {"x", "/out:C:\\with space\" /quiet"}},
+      // Backslashes before a quote: pairs halve, an odd one makes the
+      // quote a character; elsewhere they stand.
+      {"x a\\\\\\b d\"e f\"g h", {"x", "a\\\\\\b", "de fg", "h"}},
+      {"x a\\\\\\\"b c d", {"x", "a\\\"b", "c", "d"}},
+      {"x a\\\\\\\\\"b c\" d e", {"x", "a\\\\b c", "d", "e"}},
+      {"x \"ab\\\"c\" \"\\\\\" d", {"x", "ab\"c", "\\", "d"}},
+      {"x \\\\server\\share\\", {"x", "\\\\server\\share\\"}},
+      // Two quotes inside quotes: one quote character, and the quotes end.
+      {"x a\"b\"\" c d", {"x", "ab\"", "c", "d"}},
+      // Empty quotes are an empty argument; only spaces and tabs separate.
+      {"Cwvpack.exe \"\" -s \"\"", {"Cwvpack.exe", "", "-s", ""}},
+      {"Cwvpack.exe\t-s\x01x\ny", {"Cwvpack.exe", "-s\x01x\ny"}},
       {"Cwvpack.exe \"unclosed quote", {"Cwvpack.exe", "unclosed quote"}},
+      // The program takes backslashes and quotes as they stand.
+      {"\"C:\\dir\\\"x\\\" y", {"C:\\dir\\", "x\"", "y"}},
+      {"C:\\a\\b.exe\\\" -s", {"C:\\a\\b.exe\\\"", "-s"}},
       {"", {}},
   };
   for (const auto& k : cases) {
@@ -769,4 +849,12 @@ TEST(ProgramEntry, AnotherHolderOfTheProbedMutexEndsTheStart) {
   EXPECT_EQ(converter::ProbeSingleInstance(held, {"Cwvpack.exe"}), 0);
   EXPECT_EQ(held.calls, (Lines{"probe WeavepackerMutex", "forward TfrmCwvpack"}));
   EXPECT_EQ(converter::ProbeSingleInstance(held, {"Cwvpack.exe", "-s", "demo.cwv"}), 1);  // nothing converted
+
+  // Under /quiet the code 1 comes with a line that says why.
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv", "/quiet"}),
+            "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "/quiet"}),
+            "エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv"}), std::nullopt);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "/?"}), std::nullopt);
 }

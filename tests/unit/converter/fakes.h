@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -185,6 +186,13 @@ class FakeSystem : public converter::SystemServices {
     caller.push_back(line);
     return true;
   }
+  // What was written to the caller's standard output ("out: " and the
+  // text, in caller beside the rest so that the order shows).
+  bool WriteToCallerOutput(const std::string& text) override {
+    if (no_caller) return false;
+    caller.push_back("out: " + text);
+    return true;
+  }
 
   // The lock: "lock" and "unlock" go into events (when set) where they
   // happen; refuse_lock makes it unobtainable.
@@ -192,6 +200,7 @@ class FakeSystem : public converter::SystemServices {
   std::vector<std::string> lock_names;  // asked for, in order
   bool refuse_lock = false;
   bool lock_held = false;
+  std::function<void()> on_unlock;  // run each time the lock is released
 
   std::unique_ptr<converter::ProcessLock> AcquireLock(const std::string& name) override {
     lock_names.push_back(name);
@@ -209,6 +218,7 @@ class FakeSystem : public converter::SystemServices {
     ~Lock() override {
       system_.lock_held = false;
       if (system_.events) system_.events->push_back("unlock");
+      if (system_.on_unlock) system_.on_unlock();
     }
 
    private:

@@ -80,3 +80,64 @@ TEST(PeImage, TheFileCheckAgreesAndNamesAFileThatCannotBeOpened) {
     EXPECT_EQ(e.Message(), "ファイル " + dir.File("missing.exe") + " は開けません");
   }
 }
+
+namespace {
+
+constexpr size_t kChecksum = kPe + 24 + 64;
+
+// The checksum written the long way: every 16-bit word summed in 64 bits
+// (the field as zero), the carries folded in at the end, plus the size.
+uint32_t SlowChecksum(std::string b) {
+  Put32(b, kChecksum, 0);
+  const uint64_t size = b.size();
+  if (b.size() % 2) b += '\0';
+  uint64_t sum = 0;
+  for (size_t i = 0; i < b.size(); i += 2)
+    sum += static_cast<uint8_t>(b[i]) | static_cast<uint8_t>(b[i + 1]) << 8;
+  while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+  return static_cast<uint32_t>(sum + size);
+}
+
+std::string WithChecksum(std::string b, uint32_t checksum) {
+  Put32(b, kChecksum, checksum);
+  return b;
+}
+
+}  // namespace
+
+TEST(PeImage, AChecksumHoldsOnlyForTheBytesItWasTakenOfAndZeroMeansNone) {
+  // Sizes across the checksum's chunks, odd ones with a padded last byte.
+  for (size_t size : {size_t{0x1000}, size_t{0x1001}, size_t{61440 + 7}, size_t{3 * 61440}}) {
+    SCOPED_TRACE(size);
+    std::string image = PeImage(size, static_cast<uint32_t>(size));
+    // Fill the field with noise: it must count as zero.
+    const uint32_t expected = SlowChecksum(WithChecksum(image, 0xA5A5A5A5u));
+    const auto at = converter::PeChecksumOffset(image.size(), [&](uint64_t o, void* out, size_t n) {
+      std::memcpy(out, image.data() + o, n);
+    });
+    ASSERT_EQ(at, kChecksum);
+    EXPECT_EQ(converter::ComputePeChecksum(image.size(), *at,
+                                           [&](uint64_t o, void* out, size_t n) {
+                                             std::memcpy(out, WithChecksum(image, 0xA5A5A5A5u).data() + o, n);
+                                           }),
+              expected);
+    EXPECT_TRUE(converter::PeChecksumHolds(image));  // field 0: none
+    const std::string signed_image = WithChecksum(image, expected);
+    EXPECT_TRUE(converter::PeChecksumHolds(signed_image));
+    // A flipped byte anywhere in a section, or the checksum one off.
+    std::string flipped = signed_image;
+    flipped[size / 2] = static_cast<char>(flipped[size / 2] ^ 0x10);
+    EXPECT_FALSE(converter::PeChecksumHolds(flipped));
+    EXPECT_FALSE(converter::PeChecksumHolds(WithChecksum(image, expected + 1)));
+    // Bytes after the image are part of what the checksum covers.
+    EXPECT_FALSE(converter::PeChecksumHolds(signed_image + "xx"));
+  }
+  TempDir dir;
+  const std::string image = PeImage(0x20000, 4);
+  WriteFile(dir.File("signed.exe"), WithChecksum(image, SlowChecksum(image)));
+  std::string damaged = WithChecksum(image, SlowChecksum(image));
+  damaged[0x8000] = static_cast<char>(damaged[0x8000] ^ 1);
+  WriteFile(dir.File("damaged.exe"), damaged);
+  EXPECT_TRUE(converter::PeChecksumHoldsFile(dir.File("signed.exe")));
+  EXPECT_FALSE(converter::PeChecksumHoldsFile(dir.File("damaged.exe")));
+}

@@ -122,7 +122,8 @@ class Installation : public testing::Test {
     temp = root + "tmp\\";
     data = root + "\xE3\x83\x87\xE3\x83\xBC\xE3\x82\xBF\\";  // "データ"
     for (const auto& f : {root, install, temp, data}) MakeFolder(f);
-    for (const char* f : {"Cwvpack.exe", "Cwvcom.dat", "Cwvcomu.dat", "Cwvpack.ini"}) CopyInto(DistFile(f), install + f);
+    for (const char* f : {"Cwvpack.exe", "Cwvpack.com", "Cwvcom.dat", "Cwvcomu.dat", "Cwvpack.ini"})
+      CopyInto(DistFile(f), install + f);
     saved_tmp_ = Env(L"TMP");
     saved_temp_ = Env(L"TEMP");
     SetEnvironmentVariableW(L"TMP", base::Widen(temp).c_str());

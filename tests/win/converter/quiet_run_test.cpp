@@ -1,7 +1,8 @@
 // Cwvpack.exe -s … /quiet as a build pipeline runs it: what it writes to its
 // caller, read through a pipe on its standard error and from the console of
-// a caller that gives it no handle, its exit code, the bytes it writes, and
-// that no window of it is ever shown. Then twenty runs started together.
+// a caller that gives it no handle, its exit code, the bytes it writes, that
+// no window of it is ever shown and that it leaves no temporary file. Then
+// runs started together: on one target, and twenty on their own.
 // Runs under code page 932 and again under 1252.
 
 #include <windows.h>
@@ -206,7 +207,7 @@ std::string Q(const std::string& path) { return "\"" + path + "\""; }
 
 TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
   MakeFolder(data + "out");
-  const std::string usage_first = "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]";
+  const std::string usage_first = "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]";  // after the settings path
   const std::string ini = ReadBytes(install + "Cwvpack.ini");
   const std::string stub = ReadBytes(install + "Cwvcom.dat");
   enum class Content { Example, Garbage, None };
@@ -247,7 +248,8 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
        {"警告: /visibility:hidden と /exit:off は同時に指定できません。"
         "何も表示しない実行ファイルは、起動時に再生を始め、再生の終了時と操作キーで終了します。",
         usage_first}},
-      {"no stub", "/quiet", 5, {"警告: 実行ファイルの作成に失敗しました。"}, {}, {}, Content::Example,
+      {"no stub", "/quiet", 5, {"警告: プレイヤーファイル " + install + "Cwvcom.dat がありません。実行ファイルの作成に失敗しました。"}, {}, {},
+       Content::Example,
        [&] { DeleteFileW(base::Widen(install + "Cwvcom.dat").c_str()); },
        [&] { WriteBytes(install + "Cwvcom.dat", stub); }},
       {"wrong key phrase", "/quiet", 5,
@@ -272,12 +274,13 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
     EXPECT_FALSE(run.ever_visible) << "a window of the converter was shown";
     const std::string settings = settings_of(k);
     Lines expected;
-    for (const auto& text : k.texts) expected.push_back(text == usage_first ? text : settings + ": " + text);
+    for (const auto& text : k.texts) expected.push_back(settings + ": " + text);
     if (!k.exe.empty()) expected.push_back(Written(settings, in(k.exe)));
     if (k.code == 2) {
       ASSERT_GE(run.lines.size(), 2u);
       EXPECT_EQ(Lines(run.lines.begin(), run.lines.begin() + 2), expected);
-      EXPECT_GT(run.lines.size(), 15u);  // the whole usage text
+      EXPECT_GT(run.lines.size(), 15u);  // the whole usage text, every line starting as the others
+      for (const auto& line : run.lines) EXPECT_EQ(line.rfind(settings + ": ", 0), 0u) << line;
     } else {
       EXPECT_EQ(run.lines, expected);
     }
@@ -308,12 +311,20 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
     }
     const std::vector<Outcome> runs = Run(tails, caller);
     for (size_t i = 0; i < together.size(); ++i) check(*together[i], runs[i]);
+    // Whatever their outcome, the runs took their temporary files with them.
+    const auto no_temporary_files = [&] {
+      EXPECT_FALSE(FileThere(temp + "Attach.cwv"));
+      EXPECT_FALSE(FileThere(temp + "Player.dat"));
+    };
+    no_temporary_files();
     for (const auto& k : cases) {
       if (!k.arrange) continue;
       k.arrange();
       const Outcome run = RunOne(tail_of(k), caller);
       k.restore();
       check(k, run);
+      SCOPED_TRACE(k.name);
+      no_temporary_files();
     }
   }
   // Nothing stored by any of them.
@@ -370,6 +381,172 @@ TEST_F(QuietRun, HelpIsWrittenToTheCallerInsteadOfOpeningTheWizard) {
       EXPECT_EQ(run.lines.back(), "  7  他の変換が終わらず、作成を始められなかった");
     }
   }
+}
+
+TEST_F(QuietRun, RunsStartedTogetherOnOneTargetEachReportTheSizeOfWhatTheyWrote) {
+  // Five settings files of distinct sizes, one executable; small enough for
+  // an emulated machine, large enough that a run takes a while.
+  constexpr int kRuns = 5;
+  std::vector<std::string> tails;
+  std::vector<std::string> sources;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = data + "big" + std::to_string(i) + ".cwv";
+    sources.push_back(SettingsOfSize(example, (1u << 20) + 4096 * static_cast<size_t>(i)));
+    WriteBytes(name, sources.back());
+    tails.push_back("-s " + Q(name) + " /quiet /out:" + Q(data + "one.exe"));
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<Outcome> runs = Run(tails, Caller::Pipe);
+    const std::string written = ReadBytes(data + "one.exe");
+    bool one_complete = false;
+    for (int i = 0; i < kRuns; ++i) {
+      ASSERT_TRUE(runs[i].exit_code.has_value());
+      EXPECT_EQ(*runs[i].exit_code, 0u);
+      const std::string own = standard + WithDefaultMarks(sources[i]);
+      const std::string settings = data + "big" + std::to_string(i) + ".cwv";
+      EXPECT_EQ(runs[i].lines, Lines{settings + ": 実行ファイル " + data + "one.exe を作成しました (" +
+                                     std::to_string(own.size()) + " バイト)。"});
+      one_complete = one_complete || written == own;
+    }
+    EXPECT_TRUE(one_complete) << "the executable is no run's complete result";
+    EXPECT_FALSE(FileThere(temp + "Attach.cwv") || FileThere(temp + "Player.dat"));
+  }
+}
+
+TEST_F(QuietRun, ExitOneSaysWhyAndAFolderQuotedWithItsBackslashArrives) {
+  WriteBytes(data + "demo.cwv", example);
+  {
+    // Another process holds the probed mutex: nothing is converted.
+    HANDLE probed = CreateMutexW(nullptr, TRUE, L"WeavepackerMutex");
+    const Outcome run = RunOne("-s " + Q(data + "demo.cwv") + " /quiet", Caller::Pipe);
+    CloseHandle(probed);
+    ASSERT_TRUE(run.exit_code.has_value());
+    EXPECT_EQ(*run.exit_code, 1u);
+    EXPECT_EQ(run.lines, Lines{data + "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。"});
+    EXPECT_FALSE(FileThere(data + "demo.exe"));
+  }
+  // The standard quoting of a folder with a space and its trailing
+  // backslash, doubled before the closing quote.
+  MakeFolder(data + "with space");
+  const Outcome run = RunOne("-s " + Q(data + "demo.cwv") + " /quiet \"/out:" + data + "with space\\\\\"", Caller::Pipe);
+  ASSERT_TRUE(run.exit_code.has_value());
+  EXPECT_EQ(*run.exit_code, 0u);
+  EXPECT_EQ(run.lines, Lines{Written(data + "demo.cwv", data + "with space\\demo.exe")});
+  EXPECT_TRUE(ReadBytes(data + "with space\\demo.exe") == standard + WithDefaultMarks(example));
+}
+
+// A command run with its standard output and standard error on two pipes.
+struct Piped {
+  std::optional<DWORD> exit_code;
+  std::string out;
+  std::string err;
+};
+
+Piped RunPiped(std::wstring command, std::chrono::milliseconds ceiling = 300s) {
+  Piped result;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  HANDLE reads[2] = {};
+  HANDLE writes[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    if (!CreatePipe(&reads[i], &writes[i], &sa, 0)) return result;
+    SetHandleInformation(reads[i], HANDLE_FLAG_INHERIT, 0);
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = writes[0];
+  si.hStdError = writes[1];
+  PROCESS_INFORMATION pi{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi);
+  for (HANDLE w : writes) CloseHandle(w);
+  std::string* texts[2] = {&result.out, &result.err};
+  std::thread readers[2];
+  for (int i = 0; i < 2; ++i) {
+    readers[i] = std::thread([&, i] {
+      char buf[4096];
+      DWORD n = 0;
+      while (ReadFile(reads[i], buf, sizeof buf, &n, nullptr) && n > 0) texts[i]->append(buf, n);
+    });
+  }
+  if (started) {
+    CloseHandle(pi.hThread);
+    harness::Process process(pi.hProcess, pi.dwProcessId);
+    result.exit_code = process.Wait(ceiling);
+    process.Kill();
+  }
+  for (auto& r : readers) r.join();
+  for (HANDLE r : reads) CloseHandle(r);
+  return result;
+}
+
+TEST_F(QuietRun, TheConsoleProgramWaitsPassesTheStreamsAndEndsWithTheCode) {
+  WriteBytes(data + "demo.cwv", example);
+  MakeFolder(data + "with space");
+  const std::wstring com = L"\"" + base::Widen(install + "Cwvpack.com") + L"\" ";
+  const std::string usage_first = "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]";
+  {
+    SCOPED_TRACE("/? from a pipe");
+    const Piped run = RunPiped(com + L"/?");
+    EXPECT_EQ(run.exit_code, 0u);
+    ASSERT_FALSE(LinesOf(run.out).empty());
+    EXPECT_EQ(LinesOf(run.out).front(), usage_first);
+    EXPECT_EQ(run.err, "");
+  }
+  struct Case {
+    const char* name;
+    std::string tail;
+    DWORD code;
+    std::function<std::string()> first_line;  // read after the run
+  };
+  const auto line = [](std::string text) { return [text] { return text; }; };
+  const Case cases[] = {
+      {"written", "-s " + Q(data + "demo.cwv") + " /quiet", 0,
+       [&] { return Written(data + "demo.cwv", data + "demo.exe"); }},
+      {"into a folder quoted with its backslash", "-s " + Q(data + "demo.cwv") + " /quiet \"/out:" + data + "with space\\\\\"",
+       0, [&] { return Written(data + "demo.cwv", data + "with space\\demo.exe"); }},
+      {"missing", "-s " + Q(data + "none.cwv") + " /quiet", 3,
+       line(data + "none.cwv: 警告: 指定されたファイルが存在しません。もう一度ファイルの指定をやり直して下さい。")},
+      {"usage", "-s " + Q(data + "demo.cwv") + " /quiet /loud", 2,
+       line(data + "demo.cwv: 警告: スイッチ 「/loud」 は使えません。")},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.name) + " from a pipe");
+    const Piped run = RunPiped(com + base::Widen(k.tail));
+    EXPECT_EQ(run.exit_code, k.code);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(LinesOf(run.err).empty());
+    EXPECT_EQ(LinesOf(run.err).front(), k.first_line());
+  }
+  // From a console: the lines appear in it, the code comes back.
+  for (const auto& k : {cases[0], cases[2]}) {
+    SCOPED_TRACE(std::string(k.name) + " from a console");
+    const std::string dump = root + "console.txt";
+    DeleteFileW(base::Widen(dump).c_str());
+    Watched caller(L"\"" + base::Widen(harness::OwnFolder() + "console_caller.exe") + L"\" \"" + base::Widen(dump) +
+                       L"\" " + com + base::Widen(k.tail),
+                   {}, false);
+    ASSERT_TRUE(caller.Started());
+    std::optional<DWORD> code;
+    harness::WaitUntil([&] { return (code = caller.Ended()).has_value(); }, 300s);
+    EXPECT_EQ(code, k.code);
+    EXPECT_EQ(LinesOf(ReadBytes(dump)), Lines{k.first_line()});
+  }
+  // A batch file that types the command as a user would: the console
+  // program is found before Cwvpack.exe, and the batch file gets its code.
+  WriteBytes(root + "convert.bat",
+             "@cd /d \"%~dp0install\"\r\n@Cwvpack -s \"%~1\" /quiet\r\n@exit /b %ERRORLEVEL%\r\n");
+  for (const auto& k : {cases[0], cases[2]}) {
+    SCOPED_TRACE(std::string(k.name) + " in a batch file run by cmd /c");
+    const std::string settings = k.code == 0 ? data + "demo.cwv" : data + "none.cwv";
+    const Piped run = RunPiped(L"cmd.exe /c \"\"" + base::Widen(root + "convert.bat") + L"\" \"" +
+                               base::Widen(settings) + L"\"\"");
+    EXPECT_EQ(run.exit_code, k.code);
+    ASSERT_FALSE(LinesOf(run.err).empty()) << run.out;
+    EXPECT_EQ(LinesOf(run.err).front(), k.first_line());
+  }
+  EXPECT_FALSE(FileThere(temp + "Attach.cwv") || FileThere(temp + "Player.dat"));
 }
 
 TEST_F(QuietRun, TwentyRunsStartedTogetherAllWriteTheirOwnExecutable) {

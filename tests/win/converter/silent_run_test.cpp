@@ -56,8 +56,8 @@ TEST_F(SilentRun, WritesThePlayerWithTheSettingsAndThePlayerReportsThem) {
   attach[0] = 'C', attach[56] = '-', attach[69] = '0', attach[70] = '1';
   const std::string output = ReadBytes(data + "\xE3\x83\x87\xE3\x83\xA2.exe");
   EXPECT_TRUE(output == Deciphered("Cwvcom.dat") + attach) << output.size();
-  // The temporary files stay; the registry is not written.
-  EXPECT_EQ(ReadBytes(temp + "Player.dat") + ReadBytes(temp + "Attach.cwv"), output);
+  // The temporary files went with the run; the registry is not written.
+  EXPECT_FALSE(FileThere(temp + "Player.dat") || FileThere(temp + "Attach.cwv"));
   for (const auto& [name, value] : options) EXPECT_EQ(StoredValue(name), "REG_SZ:" + value);
   EXPECT_EQ(StoredValue("Left"), "missing");
   EXPECT_EQ(StoredValue("Top"), "missing");

@@ -12,7 +12,6 @@ namespace {
 
 const std::string kMissing = "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
 const std::string kFormat = "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
-const std::string kBuildFailed = "\r\n実行ファイルの作成に失敗しました。";
 
 using Start = Installation;
 
@@ -39,7 +38,9 @@ TEST_F(Start, AnUnattendedRunThatWritesNothingShowsOneBoxAndEndsWithCode1) {
       {install, "-s", "警告", kMissing, 3},
       {install, "-s \"" + data + "none.cwv\"", "警告", kMissing, 3},
       {install, "-s \"" + data + "notes.cwv\"", "警告", kFormat, 4},
-      {bare, "-s \"" + data + "demo.cwv\"", "警告", kBuildFailed, 5},
+      // The unattended run names the stub it did not find.
+      {bare, "-s \"" + data + "demo.cwv\"", "警告",
+       "プレイヤーファイル " + bare + "Cwvcom.dat がありません。\r\n実行ファイルの作成に失敗しました。", 5},
       // A raised error: the default error box, captioned with the
       // application title of the unattended run.
       {install, "-s \"" + data + "locked.cwv\"", "EXE生成中…", "ファイル " + data + "locked.exe を作成できません", 6},

@@ -189,4 +189,6 @@ TEST_F(Stream, AConversionKilledAtAnyMomentLeavesNothingAfterTheNextConversion) 
   EXPECT_TRUE(run.boxes.empty());
   EXPECT_TRUE(ConvertedFrom(data + "big.exe", settings));
   EXPECT_EQ(FilesIn(data), (Texts{"big.cwv", "big.exe"}));
+  // Nor any temporary file: the killed runs' went with the next one.
+  EXPECT_EQ(FilesIn(temp), Texts{});
 }

@@ -1,0 +1,113 @@
+// Cwvpack.com: the converter at home in a console. A console looks for
+// "Cwvpack.com" before "Cwvpack.exe" when the user types "Cwvpack", so a
+// prompt, a batch file and PowerShell run this small console program, which
+// starts Cwvpack.exe from its own folder with the same command-line tail,
+// hands it its standard handles, waits for it and ends with its exit code.
+//
+// A standard handle that is a file or a pipe is passed on as it is; one that
+// is this console is not: the converter then writes to the console of its
+// parent (this program), as it does for a script in a console window. Ctrl+C
+// ends this program and the converter with it.
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// The command line after the program's own name, exactly as written (with
+// its leading blanks): the program is the first stretch up to a blank, or in
+// quotes up to the next quote.
+std::wstring Tail(const wchar_t* line) {
+  const wchar_t* p = line;
+  if (*p == L'"') {
+    ++p;
+    while (*p && *p != L'"') ++p;
+    if (*p) ++p;
+  } else {
+    while (*p && *p != L' ' && *p != L'\t') ++p;
+  }
+  return p;
+}
+
+// The folder of this program, ending with a separator.
+std::wstring OwnFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+// An inheritable copy of the standard handle when it is a file or a pipe;
+// nothing for a console or a missing handle.
+HANDLE Passed(DWORD which) {
+  HANDLE h = GetStdHandle(which);
+  if (!h || h == INVALID_HANDLE_VALUE || GetFileType(h) == FILE_TYPE_UNKNOWN) return nullptr;
+  DWORD mode = 0;
+  if (GetConsoleMode(h, &mode)) return nullptr;
+  HANDLE copy = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+    return nullptr;
+  return copy;
+}
+
+void WriteError(const std::wstring& text) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (GetConsoleMode(err, &mode)) {
+    WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                    nullptr);
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), n, nullptr, nullptr);
+  WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+HANDLE g_converter = nullptr;
+
+BOOL WINAPI OnControl(DWORD) {
+  if (g_converter) TerminateProcess(g_converter, 1);
+  return FALSE;  // and this program ends as it would
+}
+
+}  // namespace
+
+int wmain() {
+  const std::wstring converter = OwnFolder() + L"Cwvpack.exe";
+  std::wstring command = L"\"" + converter + L"\"" + Tail(GetCommandLineW());
+
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = Passed(STD_INPUT_HANDLE);
+  si.hStdOutput = Passed(STD_OUTPUT_HANDLE);
+  si.hStdError = Passed(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  const BOOL started =
+      CreateProcessW(converter.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
+    if (h) CloseHandle(h);
+  if (!started) {
+    // The same code as an unexpected error of the converter.
+    WriteError(L"Cwvpack.com: " + converter + L" を起動できません。\r\n");
+    return 1;
+  }
+  CloseHandle(pi.hThread);
+  g_converter = pi.hProcess;
+  SetConsoleCtrlHandler(OnControl, TRUE);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
