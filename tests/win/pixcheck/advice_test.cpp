@@ -102,9 +102,16 @@ TEST_F(PixcheckAdvice, TheMethodTableHasPixseeksLineForEachMethod) {
     Viewer v = StartViewer(Args("faint.png", "loud.png", selected, 5));
     ASSERT_TRUE(v.window);
     ASSERT_TRUE(v.Settled(kPatience));
+    // Each method's line begins with its mark ("●" selected, "○" not);
+    // the lines under them explain.
     std::vector<std::string> lines;
-    ASSERT_TRUE(harness::WaitUntil([&] { return (lines = Lines(v.Text(ids::kMethods))).size() == 3; }, kPatience))
-        << v.Text(ids::kMethods);
+    auto heads = [&] {
+      lines.clear();
+      for (const std::string& line : Lines(v.Text(ids::kMethods)))
+        if (line.rfind("●", 0) == 0 || line.rfind("○", 0) == 0) lines.push_back(line);
+      return lines.size() == 3;
+    };
+    ASSERT_TRUE(harness::WaitUntil(heads, kPatience)) << v.Text(ids::kMethods);
     for (int method = 1; method <= 3; ++method) {
       const std::string pixseek = PixseekLine(Args("faint.png", "loud.png", method, 5));
       EXPECT_NE(lines[method - 1].find(pixseek), std::string::npos) << method << ": " << lines[method - 1];
@@ -235,10 +242,11 @@ TEST_F(PixcheckAdvice, TheHeatMapHasALegend) {
   v.Click(ids::kHeatMap);
   ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.Control(ids::kLegend)) != FALSE; }, kPatience));
   ASSERT_TRUE(v.Settled(kPatience));
-  // Its words: the direction and both ends of the map.
+  // Its words: the scale's cold end (a percentile on this screen, whose
+  // flat face would otherwise set it) and its best end.
   const std::string legend = v.Text(ids::kLegend);
-  EXPECT_NE(legend.find("最小 "), std::string::npos) << legend;
-  EXPECT_NE(legend.find("最大 "), std::string::npos) << legend;
+  EXPECT_NE(legend.find("上位 10 % の境 "), std::string::npos) << legend;
+  EXPECT_NE(legend.find("最良 "), std::string::npos) << legend;
   SaveScreenshot(v.window, "pixcheck-legend");
   v.Close();
 }
