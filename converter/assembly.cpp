@@ -8,6 +8,7 @@
 
 #include "base/exception.h"
 #include "base/file_identity.h"
+#include "base/file_replace.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/conversion_run.h"
@@ -179,9 +180,8 @@ AssemblyResult AssembleExecutable(ConversionRun& run) {
     run.View().SetProgress(100);
     out->Close();
   }
-  std::error_code ec;
-  std::filesystem::rename(base::PathFromUtf8(temporary.Path()), base::PathFromUtf8(target), ec);
-  if (ec) throw base::EFCreateError(target);
+  // A scanner that still holds the new file or the old executable is waited out.
+  if (base::MoveReplacing(temporary.Path(), target) != 0) throw base::EFCreateError(target);
   temporary.Release();
   return AssemblyResult::Written;
 }
