@@ -30,6 +30,7 @@ fi
 
 # --- The programs ---------------------------------------------------------
 tree=$out/windows
+mkdir -p "$out"
 echo "==> building the programs in $tree"
 if [ ! -f "$tree/build.ninja" ]; then
   cmake -S . -B "$tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
