@@ -10,7 +10,9 @@
 # timestamps and the zip's file times are the commit's time, and the zip
 # lists its files in a fixed order without extra attributes.
 #   CWV_CACHE_DIR     the libraries cross-built by scripts/setup.sh
-#   CWV_RELEASE_DIR   where to build (default build/release)
+#   CWV_RELEASE_DIR   where to put the zip (default build/release)
+#   CWV_RELEASE_TREE  the build tree of the programs (default <release dir>/windows;
+#                     the test command names build/windows)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -29,7 +31,7 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
 fi
 
 # --- The programs ---------------------------------------------------------
-tree=$out/windows
+tree=${CWV_RELEASE_TREE:-$out/windows}
 mkdir -p "$out"
 echo "==> building the programs in $tree"
 if [ ! -f "$tree/build.ninja" ]; then

@@ -127,6 +127,8 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   verdict "a notice for each library linked in" has_notices "$stage/THIRD-PARTY-NOTICES.txt"
   verdict "the checksums verify" bash -c "mkdir -p '$unpacked' && cd '$unpacked' && unzip -q -o '$zip_file' && cd Cwvpack-$version && sha256sum --quiet -c SHA256SUMS"
   verdict "programs and stubs built in two folders are byte-identical" same_programs "$stage" build/windows/dist
+  verdict "the zip made from build/windows is byte-identical" bash -c "CWV_RELEASE_TREE='$root/build/windows' \
+    CWV_RELEASE_DIR='$root/build/release-local' scripts/release.sh && cmp '$zip_file' '$root/build/release-local/${zip_file##*/}'"
   python3 scripts/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct)" --readme README.md \
     --help-page "$clone/build/release/windows/help/configured/index.html" | tee "$results/pe-check.txt" | grep -v '^ok: '
   read -r pe_ok pe_bad < <(sed -n 's/^pe-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/pe-check.txt")
