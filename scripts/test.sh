@@ -114,9 +114,10 @@ same_programs() {
   done
 }
 version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+commit=$(git rev-parse HEAD)
 release_start=$SECONDS
 if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
-  git -C "$clone" checkout -q --detach "$(git rev-parse HEAD)" &&
+  git -C "$clone" checkout -q --detach "$commit" &&
   "$clone/scripts/release.sh" >>"$results/release.log" 2>&1; then
   echo "ok: the release command in a fresh clone ($((SECONDS - release_start)) s)"
   passed=$((passed + 1))
@@ -129,7 +130,7 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   verdict "programs and stubs built in two folders are byte-identical" same_programs "$stage" build/windows/dist
   verdict "the zip made from build/windows is byte-identical" bash -c "CWV_RELEASE_TREE='$root/build/windows' \
     CWV_RELEASE_DIR='$root/build/release-local' scripts/release.sh && cmp '$zip_file' '$root/build/release-local/${zip_file##*/}'"
-  python3 scripts/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct)" --readme README.md \
+  python3 scripts/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct "$commit")" --readme README.md \
     --help-page "$clone/build/release/windows/help/configured/index.html" | tee "$results/pe-check.txt" | grep -v '^ok: '
   read -r pe_ok pe_bad < <(sed -n 's/^pe-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/pe-check.txt")
   passed=$((passed + ${pe_ok:-0}))
