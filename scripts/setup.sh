@@ -24,7 +24,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick fonts-ipafont-gothic locales
   libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
-  fp-utils stress-ng zip
+  fp-utils stress-ng zip unzip
   clang libclang-rt-14-dev
 )
 
