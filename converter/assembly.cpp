@@ -8,6 +8,7 @@
 
 #include "base/exception.h"
 #include "base/file_identity.h"
+#include "base/file_replace.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/run_state.h"
@@ -181,9 +182,8 @@ AssemblyResult AssembleExecutable(RunState& run) {
     run.View().SetProgress(100);
     out->Close();
   }
-  std::error_code ec;
-  std::filesystem::rename(base::PathFromUtf8(temporary.Path()), base::PathFromUtf8(target), ec);
-  if (ec) throw base::EFCreateError(target);
+  // A scanner that still holds the new file or the old executable is waited out.
+  if (base::MoveReplacing(temporary.Path(), target) != 0) throw base::EFCreateError(target);
   temporary.Release();
   run.WrittenSize = SizeOf(target);
   return AssemblyResult::Written;

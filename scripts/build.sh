@@ -9,6 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 mkdir -p build
+# The linker takes the PE timestamp from SOURCE_DATE_EPOCH: the commit's
+# time, so that a build of one commit gives the same bytes in any folder.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ] && SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null); then
+  export SOURCE_DATE_EPOCH
+fi
 trees=("$@")
 [ ${#trees[@]} -gt 0 ] || trees=(native asan windows)
 for t in "${trees[@]}"; do

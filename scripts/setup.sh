@@ -24,7 +24,7 @@ PACKAGES=(
   g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick fonts-ipafont-gothic locales
   libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
-  fp-utils stress-ng
+  fp-utils stress-ng zip unzip
   clang libclang-rt-14-dev
 )
 
@@ -136,8 +136,14 @@ src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; 
 # matching itself (DFT, spectrum products, sums) runs on the SSE2 baseline
 # either way, and measured as fast.
 OPENCV_TUNING=(-DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
+# The libraries are built to give the same bytes wherever and whenever they
+# are built: source paths in __FILE__ are mapped to "deps/...", the build
+# dates come from each source package's changelog (SOURCE_DATE_EPOCH), and
+# OpenCV's build report, which Pixseek and Pixcheck carry, loses its build
+# time, host name and cache paths (see opencv_build_report below).
+REPRO_FLAGS="-ffile-prefix-map=$CACHE_DIR=deps"
 # The stamp holds these settings, so a cache built with others is rebuilt.
-OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}"
+OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; reproducible: 2 ${REPRO_FLAGS}"
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$OPENCV_KEY" ]; then
   echo "OpenCV for Windows: cached in $PREFIX"
   exit 0
@@ -170,14 +176,34 @@ fetch_source() { # package -> prints the unpacked folder
   echo "$dir"
 }
 
-cross_cmake() { # source build [args...]
+changelog_epoch() { # source folder -> the time of its package's last changelog entry
+  dpkg-parsechangelog -l "$1/debian/changelog" -STimestamp
+}
+
+# cross_cmake source build [args...]; AFTER_CONFIGURE names a command run
+# between configuring and building.
+cross_cmake() {
   local src=$1 build=$2
   shift 2
+  SOURCE_DATE_EPOCH=$(changelog_epoch "$src")
+  export SOURCE_DATE_EPOCH
   cmake -S "$src" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" "$@" >"$build.configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX" \
+    -DCMAKE_C_FLAGS="$REPRO_FLAGS" -DCMAKE_CXX_FLAGS="$REPRO_FLAGS" "$@" >"$build.configure.log" 2>&1 ||
     { tail -n 40 "$build.configure.log"; return 1; }
+  if [ -n "${AFTER_CONFIGURE:-}" ]; then "$AFTER_CONFIGURE" "$build"; fi
   cmake --build "$build" -j "$JOBS" | awk 'NR % 25 == 1 || /FAILED|error/'
   cmake --install "$build" >/dev/null
+  unset SOURCE_DATE_EPOCH
+}
+
+# OpenCV's build report (cv::getBuildInformation, linked into the programs)
+# as its configuration wrote it, less what differs from build to build: the
+# time, the host's kernel, and the cache folder (also in the install prefix
+# that its data file search knows).
+opencv_build_report() {
+  sed -i -e '/Timestamp:/d' -e '/Host:/d' -e "s|$CACHE_DIR|deps|g" \
+    "$1/modules/core/version_string.inc" "$1/opencv_data_config.hpp"
 }
 
 step "libpng for Windows"
@@ -188,13 +214,13 @@ cross_cmake "$png_src" "$CACHE_DIR/build-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
 
 step "libjpeg-turbo for Windows"
 jpeg_src=$(fetch_source libjpeg-turbo)
-cross_cmake "$jpeg_src" "$CACHE_DIR/build-jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
+cross_cmake "$jpeg_src" "$CACHE_DIR/build-jpeg" -DBUILD="$(date -u -d "@$(changelog_epoch "$jpeg_src")" +%Y%m%d)" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON \
   -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF
 
 step "OpenCV for Windows (core, imgproc, imgcodecs; a few minutes)"
 cv_src=$(fetch_source opencv)
 png_lib=$(find "$PREFIX/lib" -name 'libpng16*.a' | head -n 1)
-cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
+AFTER_CONFIGURE=opencv_build_report cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
   -DBUILD_LIST=core,imgproc,imgcodecs -DBUILD_SHARED_LIBS=OFF -DBUILD_opencv_apps=OFF \
   -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
   -DBUILD_opencv_python2=OFF -DBUILD_opencv_python3=OFF -DBUILD_JAVA=OFF \
@@ -209,7 +235,7 @@ cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
   -DZLIB_LIBRARY="$SYSROOT/lib/libz.a" -DZLIB_INCLUDE_DIR="$SYSROOT/include" \
   -DPNG_LIBRARY="$png_lib" -DPNG_PNG_INCLUDE_DIR="$PREFIX/include" \
   -DJPEG_LIBRARY="$PREFIX/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$PREFIX/include" \
-  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON "${OPENCV_TUNING[@]}"
+  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON -DBUILD_INFO_SKIP_TIMESTAMP=ON "${OPENCV_TUNING[@]}"
 
 echo "$OPENCV_KEY" >"$STAMP"
 echo "OpenCV for Windows: built into $PREFIX"

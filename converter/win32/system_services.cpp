@@ -6,6 +6,7 @@
 
 #include "base/program_folder.h"
 #include "base/utf.h"
+#include "base/win32/system_library.h"
 #include "stubcipher/KeyPhrase.h"
 
 namespace win32 {
@@ -24,8 +25,9 @@ constexpr DWORD kLockTimeout = 120000;
 
 HelpLibrary::HtmlHelpFunction HelpLibrary::Function(bool load) {
   if (!module_ && load) {
-    // Only from the system folder: never a library planted beside the program.
-    module_.Reset(LoadLibraryExW(L"hhctrl.ocx", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+    // Only from the system folder: never a library planted beside the program
+    // (by its full path where the system lacks the safe search flag).
+    module_.Reset(LoadSystemLibrary(L"hhctrl.ocx"));
     if (module_) function_ = reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void (*)()>(GetProcAddress(module_.Get(), "HtmlHelpW")));
   }
   return function_;

@@ -1,9 +1,12 @@
 // Unattended runs at the edges that users reach: a settings file that is
 // one of the converter's own temporary files, and Cwvpack.ini saved by an
-// editor that writes a byte-order mark or old Mac line ends. Runs under
-// code page 932 and again under 1252.
+// editor that writes a byte-order mark or old Mac line ends, and an earlier
+// executable that another program (a virus scanner) holds open when the new
+// one takes its place. Runs under code page 932 and again under 1252.
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "converter_harness.h"
 #include "expected_output.h"
@@ -23,7 +26,49 @@ std::string Utf16Le(const std::string& ascii) {
   return out;
 }
 
+// True once the converter has written and closed the file, which it keeps
+// open without sharing while it writes.
+bool WrittenAndClosed(const std::string& path) {
+  HANDLE h = CreateFileW(base::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
 }  // namespace
+
+// The earlier executable is held open without sharing by this program while
+// the converter puts the new one in its place: let go once the new one is
+// written (the converter is then at the rename, which it tries again for a
+// while), the conversion succeeds; held until the converter gives up, it
+// fails with code 6, and the earlier executable and nothing else is there.
+TEST_F(Mend, TheRenameWaitsForAHeldExecutableAndGivesUpLeavingTheEarlierOne) {
+  CopyInto(ExampleFile("demo.cwv"), data + "demo.cwv");
+  const std::string player = DecipheredStub(install, "Cwvcom.dat", root + "player.plain");
+  const std::string exe = data + "demo.exe";
+  const std::string part = exe + ".part";
+  for (const bool let_go : {true, false}) {
+    SCOPED_TRACE(let_go ? "let go once written" : "held throughout");
+    WriteBytes(exe, "earlier executable");
+    HANDLE held = CreateFileW(base::Widen(exe).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    std::thread holder([&] {
+      if (let_go && harness::WaitUntil([&] { return WrittenAndClosed(part); }, 180s)) CloseHandle(std::exchange(held, nullptr));
+    });
+    ConverterRun run = RunConverter("-s \"" + data + "demo.cwv\" /quiet");
+    holder.join();
+    if (held) CloseHandle(held);
+    EXPECT_FALSE(FileThere(part));
+    if (let_go) {
+      EXPECT_EQ(run.exit_code, 0u);
+      EXPECT_TRUE(ReadBytes(exe) == player + WithDefaultMarks(ReadBytes(data + "demo.cwv")));
+    } else {
+      EXPECT_EQ(run.exit_code, 6u);
+      EXPECT_EQ(ReadBytes(exe), "earlier executable");
+    }
+  }
+}
 
 TEST_F(Mend, ATemporaryFileAsSettingsIsRefusedAndLeftAsItWas) {
   const std::string settings = ReadBytes(ExampleFile("demo.cwv"));
