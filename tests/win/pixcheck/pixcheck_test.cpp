@@ -35,6 +35,9 @@ cv::Mat Desktop() {
   return image;
 }
 
+// The first line of a text of several.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
 class PixcheckFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,7 +159,9 @@ TEST_F(PixcheckFiles, ArgumentsFillTheFieldsAndTypedTMovesTheVerdict) {
   PressKey(VK_UP);
   ASSERT_TRUE(v.Shows("20,210,130,64,26,false")) << v.Text(ids::kResult);
   EXPECT_EQ(v.Text(ids::kThreshold), "21");
-  EXPECT_EQ(v.Text(ids::kRange), "T が 20 以下なら見つかります（今の T = 21：見つかりません）");
+  // What it means, and on a line of its own what to do: the T that finds it.
+  EXPECT_EQ(FirstLine(v.Text(ids::kRange)), "T が 20 以下なら見つかります（今の T = 21：見つかりません）");
+  EXPECT_NE(v.Text(ids::kRange).find("にすると最良の位置だけが見つかります"), std::string::npos) << v.Text(ids::kRange);
   SaveScreenshot(v.window, "pixcheck-not-found");
   // Typed: back to a T at which it is found.
   PressKey(VK_END);
@@ -257,7 +262,7 @@ TEST_F(PixcheckFiles, TheNewestRequestWinsAndTheWindowAnswersMeanwhile) {
     EXPECT_TRUE(SendMessageTimeoutW(v.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored)) << t;
   }
   EXPECT_TRUE(v.Shows("20,700,500,90,60,false", kPatience));
-  EXPECT_EQ(v.Text(ids::kRange), "T が 20 以下なら見つかります（今の T = 30：見つかりません）");
+  EXPECT_EQ(FirstLine(v.Text(ids::kRange)), "T が 20 以下なら見つかります（今の T = 30：見つかりません）");
   v.Close();
 }
 
