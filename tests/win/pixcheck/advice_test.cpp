@@ -272,7 +272,9 @@ TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
   ASSERT_TRUE(v.window);
   const std::string previous = PixseekLine(Args("ok.png", "dialog.png", 2));
   ASSERT_TRUE(v.Shows(previous)) << v.Text(ids::kResult);
-  ASSERT_GT(DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)), 3);
+  // Painted in black once the window has drawn it (the text comes first).
+  ASSERT_TRUE(harness::WaitUntil([&] { return DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)) > 3; },
+                                 kPatience));
   v.SetText(ids::kTemplatePath, F("icon.png"));
   v.SetText(ids::kImagePath, F("huge-screen.bmp"));
   // While it runs, what is shown is the previous request's and says so:

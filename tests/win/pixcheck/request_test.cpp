@@ -98,7 +98,8 @@ TEST_F(PixcheckRequests, TheThresholdBoxTakesOnlyAWholeNumber) {
       << v.Text(ids::kStatus);
   // Still the outcome at T = 3, shown as the previous entry's; never T = 0's.
   EXPECT_EQ(v.Text(ids::kResult), at3);
-  EXPECT_EQ(DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)), 0);
+  EXPECT_TRUE(harness::WaitUntil([&] { return DarkPixels(Grab(v.window), v.window, v.Control(ids::kResult)) == 0; },
+                                 kPatience));
 
   type_over("-7");
   const std::string at_minus7 = PixseekLine(Args("ok.png", "dialog.png", 1, -7));
