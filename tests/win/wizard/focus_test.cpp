@@ -241,7 +241,9 @@ TEST_F(LiveTest, FocusReturnsAfterSwitchingToAnotherWindowAndBack) {
   auto away_and_back = [&] {
     live::ClickWindow(other.Window());
     ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == other.Window(); }, 10s));
-    EXPECT_EQ(w->Focus(), nullptr);
+    // The wizard's thread lets go of its focus when it takes in that it is
+    // no longer active, which may come after the other window is in front.
+    EXPECT_TRUE(harness::WaitUntil([&] { return w->Focus() == nullptr; }, 10s)) << Focus();
     // A click on the picture strip. Under a loaded emulator a click can be
     // lost before it reaches the window; a user would click again.
     bool back = false;
