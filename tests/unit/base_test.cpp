@@ -4,6 +4,7 @@
 #include "base/file_identity.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
+#include "base/window_placement.h"
 #include "same_file_spellings.h"
 #include "test_support.h"
 
@@ -106,4 +107,38 @@ TEST(SameFile, EverySpellingOfAFileIsThatFileAndNothingElseIs) {
   auto held = base::FileStream::OpenRead(file, base::Share::DenyAll);
   EXPECT_TRUE(base::SameFile(file, dir.File("A LONG SETTINGS NAME.EXE")));
 #endif
+}
+
+TEST(WindowPlacement, AStoredPositionIsKeptWhileItsTitleBarCanBeGrabbed) {
+  // Two screens side by side, the left one with a task bar along its bottom.
+  const base::ScreenRect screens[] = {{0, 0, 1920, 1040}, {1920, 0, 3200, 1024}};
+  struct Case {
+    base::ScreenRect window;
+    bool reachable;
+  } cases[] = {
+      {{100, 100, 580, 400}, true},       // on the first screen
+      {{-200, 100, 280, 400}, true},      // its left part off the screen
+      {{2500, 300, 2980, 600}, true},     // on the second screen
+      {{1700, 10, 2180, 310}, true},      // across both
+      {{5000, 5000, 5480, 5300}, false},  // where a monitor was
+      {{3180, 100, 3660, 400}, false},    // 20 pixels of bar on the right
+      {{100, 1030, 580, 1330}, false},    // bar below the work area's end
+      {{100, -25, 580, 275}, false},      // bar above the top
+      {{100, -10, 580, 290}, true},       // half the bar still shows
+      {{-460, 100, 20, 400}, false},      // only 20 pixels left on the left
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(base::TitleBarReachable(c.window, 30, screens), c.reachable)
+        << c.window.Left << "," << c.window.Top;
+  }
+  EXPECT_FALSE(base::TitleBarReachable({0, 0, 100, 100}, 30, {}));
+}
+
+TEST(WindowPlacement, AWindowIsFittedIntoAWorkArea) {
+  const base::ScreenRect work{0, 0, 1024, 738};
+  EXPECT_EQ(base::FitInto({100, 50, 600, 450}, work), (base::ScreenRect{100, 50, 600, 450}));
+  EXPECT_EQ(base::FitInto({900, 50, 1500, 1250}, work), (base::ScreenRect{424, 0, 1024, 738}));
+  EXPECT_EQ(base::FitInto({-300, -40, 1400, 500}, work), (base::ScreenRect{0, 0, 1024, 540}));
+  const base::ScreenRect second{1920, 0, 3200, 1024};
+  EXPECT_EQ(base::FitInto({100, 100, 500, 400}, second), (base::ScreenRect{1920, 100, 2320, 400}));
 }
