@@ -266,4 +266,47 @@ inline void SaveScreenshot(HWND window, const std::string& folder, const std::st
   ReleaseDC(nullptr, screen);
 }
 
+// Sets the display scaling that programs started from now on are laid out
+// for (Wine reads LogPixels when a process starts), and puts back what was
+// there when it goes. The test runs its programs one after another, so one
+// scaling at a time holds for the whole prefix.
+class ScopedLogPixels {
+ public:
+  explicit ScopedLogPixels(DWORD dpi) {
+    for (Key& k : keys_) {
+      DWORD size = sizeof k.old;
+      k.had = RegGetValueW(k.root, k.path, L"LogPixels", RRF_RT_REG_DWORD, nullptr, &k.old, &size) == ERROR_SUCCESS;
+      Write(k, dpi);
+    }
+  }
+  ~ScopedLogPixels() {
+    for (Key& k : keys_) {
+      if (k.had) {
+        Write(k, k.old);
+      } else {
+        RegDeleteKeyValueW(k.root, k.path, L"LogPixels");
+      }
+    }
+  }
+  ScopedLogPixels(const ScopedLogPixels&) = delete;
+  ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+
+ private:
+  struct Key {
+    HKEY root;
+    const wchar_t* path;
+    DWORD old = 0;
+    bool had = false;
+  };
+  static void Write(const Key& k, DWORD dpi) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(k.root, k.path, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+      RegCloseKey(key);
+    }
+  }
+  Key keys_[2] = {{HKEY_CURRENT_USER, L"Control Panel\\Desktop"},
+                  {HKEY_CURRENT_CONFIG, L"Software\\Fonts"}};
+};
+
 }  // namespace harness
