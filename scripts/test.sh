@@ -113,21 +113,6 @@ same_programs() {
     cmp "$1/$f" "$2/$f" || return 1
   done
 }
-# Every file of two unpacked packages the same but the help file and the
-# checksum list that names it.
-verdict_same_but_help() {
-  local f ok=1
-  for f in $(ls "$1"); do
-    case $f in CWVPACK.chm | SHA256SUMS) continue ;; esac
-    cmp -s "$1/$f" "$2/$f" || { echo "!! release: $f differs between the two folders"; ok=0; }
-  done
-  if [ "$ok" = 1 ]; then
-    echo "ok: every file but the help file is byte-identical between the two folders"
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-  fi
-}
 version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 commit=$(git rev-parse HEAD)
 release_start=$SECONDS
@@ -143,19 +128,12 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   verdict "a notice for each library linked in" has_notices "$stage/THIRD-PARTY-NOTICES.txt"
   verdict "the checksums verify" bash -c "mkdir -p '$unpacked' && cd '$unpacked' && unzip -q -o '$zip_file' && cd Cwvpack-$version && sha256sum --quiet -c SHA256SUMS"
   verdict "programs and stubs built in two folders are byte-identical" same_programs "$stage" build/windows/dist
-  # The same package made from build/windows: every file but the help file
-  # must be the same bytes. The help compiler's output still depends on the
-  # folder it runs in, so the help file (and the checksum list naming it) is
-  # reported, not counted, until it is reproducible too.
+  # The same package made from build/windows, another folder and another
+  # locale (the Wine runs above set LC_ALL): the same zip, byte for byte.
   local_zip=$root/build/release-local/${zip_file##*/}
   verdict "the release command on build/windows" bash -c "CWV_RELEASE_TREE='$root/build/windows' \
     CWV_RELEASE_DIR='$root/build/release-local' scripts/release.sh" &&
-    verdict_same_but_help "$stage" "$root/build/release-local/stage/Cwvpack-$version"
-  if cmp -s "$zip_file" "$local_zip"; then
-    echo "ok: the zip made from build/windows is byte-identical"
-  else
-    echo "known: the zip made from build/windows differs in CWVPACK.chm (the help compiler's output depends on its folder)"
-  fi
+    verdict "the zip made from build/windows is byte-identical" cmp "$zip_file" "$local_zip"
   python3 scripts/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct "$commit")" --readme README.md \
     --help-page "$clone/build/release/windows/help/configured/index.html" | tee "$results/pe-check.txt" | grep -v '^ok: '
   read -r pe_ok pe_bad < <(sed -n 's/^pe-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/pe-check.txt")
