@@ -187,7 +187,9 @@ bool ConversionRun::EnterStep(int step) {
 
     case 1: {
       doing_ = Doing::Analysing;
-      const bool analysed = AnalyseSettingsFile(*this);
+      // The wizard shows what the file needs before it converts; an
+      // unattended run learns it from the one pass that copies the file.
+      const bool analysed = AnalyseSettingsFile(*this, unattended_ ? AnalysisDepth::Start : AnalysisDepth::Whole);
       doing_ = Doing::Nothing;
       if (!analysed) return false;
       if (!ValidateSettingsFile(*this, view_.SettingsPathText())) {

@@ -162,11 +162,18 @@ void SettingsScanner::LineEnd() {
       f.NeedsNotepop = true;
   }
   if (line_length_ >= kShortestCommandLine) {
-    const std::string_view field(field_ + kCommandFieldStart, kCommandFieldWidth);
-    if (field == kKeywordUrl) f.NeedsWebjump = true;
-    if (field == kKeywordStandby || field == kKeywordHibernate) f.NeedsPwrnap = true;
-    if (field.find(kKeywordLinkage) != std::string_view::npos) f.UsesLinkage = true;
-    if (field == kKeywordImage) f.NeedsImageFinder = true;
+    // Fixed-size comparisons, which the compiler does inline: this runs on
+    // every line of files of any size.
+    const char* const field = field_ + kCommandFieldStart;
+    const auto is = [field](std::string_view keyword) {
+      return std::memcmp(field, keyword.data(), kCommandFieldWidth) == 0;
+    };
+    if (is(kKeywordUrl)) f.NeedsWebjump = true;
+    if (is(kKeywordStandby) || is(kKeywordHibernate)) f.NeedsPwrnap = true;
+    if (is(kKeywordImage)) f.NeedsImageFinder = true;
+    // The linkage keyword anywhere in the field: at one of its three places.
+    for (size_t at = 0; at + kKeywordLinkage.size() <= kCommandFieldWidth; ++at)
+      if (std::memcmp(field + at, kKeywordLinkage.data(), kKeywordLinkage.size()) == 0) f.UsesLinkage = true;
   }
   ++summary_.LineCount;
   line_length_ = 0;
@@ -215,12 +222,15 @@ std::string ProposedExecutableName(std::string_view settings_path) {
 
 namespace {
 
-SettingsSummary Summarise(base::FileStream& in) {
+SettingsSummary Summarise(base::FileStream& in, AnalysisDepth depth) {
   SettingsScanner scanner;
   LineSplitter splitter(scanner);
   auto buffer = std::make_unique<char[]>(kReadChunk);
-  while (size_t n = in.ReadSome(buffer.get(), kReadChunk))
+  while (size_t n = in.ReadSome(buffer.get(), kReadChunk)) {
     if (!splitter.Feed(std::string_view(buffer.get(), n))) break;
+    // Enough to tell a settings file: line 1 and the least number of lines.
+    if (depth == AnalysisDepth::Start && scanner.Summary().LineCount >= kLeastLines) return scanner.Summary();
+  }
   splitter.Finish();
   return scanner.Summary();
 }
@@ -247,8 +257,14 @@ class AttachWriter {
     while (p != end) {
       const char* const run = p;
       const char* b = FindBreak(p, end);
-      // CR LF pairs inside the piece stay in the run.
-      while (!in_header_ && b != end && *b == '\r' && b + 1 != end && b[1] == '\n') b = FindBreak(b + 2, end);
+      // CR LF pairs inside the piece stay in the run; the scanner still
+      // sees each line.
+      while (!in_header_ && b != end && *b == '\r' && b + 1 != end && b[1] == '\n') {
+        ScanLine(p, b);
+        p = b + 2;
+        b = FindBreak(p, end);
+      }
+      if (b != p) ScanBytes(p, b);
       if (b != run) {
         PutText(std::string_view(run, static_cast<size_t>(b - run)));
         line_open_ = b[-1] != '\n';  // a run that ends with a CR LF pair ends with a complete line
@@ -260,6 +276,7 @@ class AttachWriter {
       }
       Put("\r\n");
       EndLine();
+      ScanLineEnd();
       p = b + 1;
       if (*b == '\r') {
         if (p == end) {
@@ -275,15 +292,31 @@ class AttachWriter {
   // The text is over: a last line without a break gets one, and so does
   // the header of a file that has lost its lines since it was checked.
   void Finish() {
+    if (scan_open_) ScanLineEnd();
     if (line_open_ || in_header_) Put("\r\n");
     if (used_ != 0) out_.WriteBuffer(buffer_.get(), used_);
     used_ = 0;
   }
 
+  // The summary of the file's lines as they were copied.
+  const SettingsSummary& Summary() const { return scanner_.Summary(); }
+
  private:
   void EndLine() {
     in_header_ = false;
     line_open_ = false;
+  }
+  void ScanBytes(const char* from, const char* to) {
+    scanner_.LineBytes(std::string_view(from, static_cast<size_t>(to - from)));
+    scan_open_ = true;
+  }
+  void ScanLineEnd() {
+    scanner_.LineEnd();
+    scan_open_ = false;
+  }
+  void ScanLine(const char* from, const char* to) {
+    if (from != to) scanner_.LineBytes(std::string_view(from, static_cast<size_t>(to - from)));
+    ScanLineEnd();
   }
   // Text of a line; in line 1 the bytes that the held header stands for are
   // left out.
@@ -316,6 +349,8 @@ class AttachWriter {
   bool ended_ = false;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0;
+  SettingsScanner scanner_;
+  bool scan_open_ = false;  // the scanner has bytes of a line that has not ended
 };
 
 bool IsTemporaryFile(RunState& run, const std::string& path) {
@@ -327,13 +362,13 @@ bool IsTemporaryFile(RunState& run, const std::string& path) {
 
 SettingsSummary ReadSettingsSummary(const std::string& path) {
   auto in = base::FileStream::OpenRead(path, base::Share::DenyWrite);
-  SettingsSummary summary = Summarise(in);
+  SettingsSummary summary = Summarise(in, AnalysisDepth::Whole);
   in.Close();
   return summary;
 }
 
-void WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
-                       const std::string& attach_path) {
+SettingsSummary WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
+                                  const std::string& attach_path) {
   auto in = base::FileStream::OpenRead(settings_path, base::Share::DenyWrite);
   auto out = base::FileStream::Create(attach_path, base::Share::DenyAll);
   AttachWriter writer(out, summary);
@@ -343,11 +378,12 @@ void WriteAttachStream(const std::string& settings_path, const SettingsSummary& 
   writer.Finish();
   out.Close();
   in.Close();
+  return writer.Summary();
 }
 
 void RaiseOutOfMemory(const std::string& path) { throw base::EOutOfMemory(path); }
 
-bool AnalyseSettingsFile(RunState& run) {
+bool AnalyseSettingsFile(RunState& run, AnalysisDepth depth) {
   run.FeatureFlags = {};
   run.Settings = {};
   const std::string path = run.View().SettingsPathText();
@@ -369,7 +405,7 @@ bool AnalyseSettingsFile(RunState& run) {
     // Refused before it is read: it could never become an executable.
     too_large = static_cast<uint64_t>(in.Size()) > kLargestExecutable;
     if (too_large) return;
-    run.Settings = Summarise(in);
+    run.Settings = Summarise(in, depth);
     in.Close();
   });
   if (too_large) {
@@ -395,9 +431,12 @@ bool ValidateSettingsFile(RunState& run, const std::string& path) {
 void WriteAttachFile(RunState& run) {
   const ConversionOptions options = CurrentOptions(run.View());
   run.Settings.Header = RewriteHeader(run.Settings.Header, options);
-  NamingFileOnAllocationFailure(run.SettingsPath, [&] {
-    WriteAttachStream(run.SettingsPath, run.Settings, run.TempFolder + std::string(kAttachFileName));
+  const SettingsSummary copied = NamingFileOnAllocationFailure(run.SettingsPath, [&] {
+    return WriteAttachStream(run.SettingsPath, run.Settings, run.TempFolder + std::string(kAttachFileName));
   });
+  run.Settings.LineCount = copied.LineCount;
+  run.Settings.FeatureFlags = copied.FeatureFlags;
+  run.FeatureFlags = copied.FeatureFlags;
 }
 
 }  // namespace converter

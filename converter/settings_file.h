@@ -207,11 +207,12 @@ SettingsSummary ReadSettingsSummary(const std::string& path);
 // Writes "Attach.cwv" at attach_path from the settings file at
 // settings_path: the header as the summary holds it, then the rest of the
 // file's lines, each followed by CR LF (JoinLines), read and written in
-// pieces. Opens the settings file first (base::EFOpenError naming it), then
+// pieces. Returns the summary of the file's bytes as they were copied (its
+// header is the file's, not the summary's). Opens the settings file first (base::EFOpenError naming it), then
 // creates the output, emptied, with no sharing (base::EFCreateError naming
 // it); short writes raise base::EWriteError.
-void WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
-                       const std::string& attach_path);
+SettingsSummary WriteAttachStream(const std::string& settings_path, const SettingsSummary& summary,
+                                  const std::string& attach_path);
 
 // Runs work; a failed allocation inside it is raised as base::EOutOfMemory
 // naming the file that was being worked on, never as std::bad_alloc.
@@ -220,8 +221,16 @@ decltype(auto) NamingFileOnAllocationFailure(const std::string& path, Work&& wor
 
 // --- The operations of a conversion run ----------------------------------------
 
+// How much of a settings file the analysis reads: all of it (the wizard,
+// which shows the features before the conversion), or only its start, as
+// much as tells a settings file from another (the unattended run, whose
+// conversion reads the whole file once, as it copies it, and takes the
+// features from that pass).
+enum class AnalysisDepth { Whole, Start };
+
 // Reads the file named by the wizard's settings path in pieces into the
-// Settings summary, sets SettingsPath, SettingsFolder and the FeatureFlags.
+// Settings summary, sets SettingsPath, SettingsFolder and the FeatureFlags
+// (of the part read).
 // When the path names no file, shows the missing-file warning, sets
 // CurrentStep to 0 and returns false. Refuses, with a warning and false, a
 // file that is one of the converter's temporary files ("Attach.cwv",
@@ -229,7 +238,7 @@ decltype(auto) NamingFileOnAllocationFailure(const std::string& path, Work&& wor
 // a file larger than kLargestExecutable; Failure says why then. Raises
 // base::EFOpenError when the file exists but cannot be opened; the flags are
 // cleared and the summary is empty by then.
-bool AnalyseSettingsFile(RunState& run);
+bool AnalyseSettingsFile(RunState& run, AnalysisDepth depth = AnalysisDepth::Whole);
 
 // True when the summary is of a settings file (6 lines or more, the
 // signature tail) and path still names a file; sets IsUacSettings then, and
@@ -238,8 +247,9 @@ bool ValidateSettingsFile(RunState& run, const std::string& path);
 
 // Rewrites the header of the summary with the options that the wizard holds
 // and writes TempFolder + "Attach.cwv" from it and the settings file
-// (WriteAttachStream). Raises base::EFOpenError, base::EFCreateError or
-// base::EWriteError; the header is replaced by then.
+// (WriteAttachStream); the line count and the FeatureFlags are then those
+// of the file as it was copied. Raises base::EFOpenError,
+// base::EFCreateError or base::EWriteError; the header is replaced by then.
 void WriteAttachFile(RunState& run);
 
 // --- Implementation of the template above -----------------------------------------

@@ -4,17 +4,19 @@
 // plainly: deciphering with the same cipher, then copying the same bytes
 // with stdio. Prints the ratio of the medians; the goal is 1.15 at most.
 //
-// And a whole conversion of a 64 MB settings file read and written in
-// pieces (analysis, check, "Attach.cwv", assembly) against the floor of the
+// And a whole unattended conversion of a 64 MB settings file read and
+// written in pieces (the check of its start, "Attach.cwv" with the
+// features summed up on the way, assembly) against the floor of the
 // same files made plainly: the stub deciphered, the settings copied as they
 // are into "Attach.cwv", both copied into the executable. Printed as
-// "stream/whole 64MB: <ratio>"; the goal is 1.1 at most.
+// "stream/whole 64MB: <ratio>"; the goal is 1.05 at most.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "converter/assembly.h"
 #include "converter/conversion_run.h"
@@ -112,7 +114,10 @@ void BM_StreamedConversion64MB(benchmark::State& state) {
   c.view.settings_path = s.dir.File("big.cwv");
   c.view.executable_name = "big.exe";
   for (auto _ : state) {
-    if (!converter::AnalyseSettingsFile(c.run) || !converter::ValidateSettingsFile(c.run, c.view.settings_path))
+    // As the unattended run does it: the start of the file tells a settings
+    // file, the copy reads the whole.
+    if (!converter::AnalyseSettingsFile(c.run, converter::AnalysisDepth::Start) ||
+        !converter::ValidateSettingsFile(c.run, c.view.settings_path))
       state.SkipWithError("not a settings file");
     converter::WriteAttachFile(c.run);
     if (converter::AssembleExecutable(c.run) != converter::AssemblyResult::Written)
@@ -167,7 +172,15 @@ BENCHMARK(BM_DecipherAndCopyFloor64MB)
     ->ReportAggregatesOnly();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // Repetitions of the benchmarks run interleaved in random order, so that a
+  // change in the machine's load or its disk's write-back during the run
+  // falls on both sides of a ratio alike. A flag given on the command line
+  // still decides.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto build = reporter.median_ms.find("BM_BuildExecutable");
@@ -178,7 +191,7 @@ int main(int argc, char** argv) {
   auto stream = reporter.median_ms.find("BM_StreamedConversion64MB");
   auto stream_floor = reporter.median_ms.find("BM_DecipherAndCopyFloor64MB");
   if (stream != reporter.median_ms.end() && stream_floor != reporter.median_ms.end() && stream_floor->second > 0)
-    std::printf("stream/whole 64MB: %.3f (%.1f ms / %.1f ms, medians; goal <= 1.1)\n",
+    std::printf("stream/whole 64MB: %.3f (%.1f ms / %.1f ms, medians; goal <= 1.05)\n",
                 stream->second / stream_floor->second, stream->second, stream_floor->second);
   benchmark::Shutdown();
   return 0;

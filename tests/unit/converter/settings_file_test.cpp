@@ -116,6 +116,7 @@ TEST(SettingsStream, AttachWrittenInPiecesEqualsTheLinesJoinedInMemory) {
       {"a short header", "C" + std::string(converter::kSignatureTail) + "\nb\nc"},
       {"a CR LF across the chunk boundary", std::string(converter::kReadChunk - 1, 'z') + "\r\n" + fixtures::Header()},
       {"no lines", ""},
+      {"lone CRs, a NUL and what follows it", fixtures::Header() + "\r" + many + std::string("a\rb\0", 5) + many},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -127,7 +128,9 @@ TEST(SettingsStream, AttachWrittenInPiecesEqualsTheLinesJoinedInMemory) {
     EXPECT_LE(summary.Header.size(), converter::kKeptHeaderBytes);
 
     summary.Header = converter::RewriteHeader(summary.Header, options);
-    converter::WriteAttachStream(dir.File("s.cwv"), summary, dir.File("Attach.cwv"));
+    // The copy sums the file up too, as the whole read does.
+    EXPECT_EQ(converter::WriteAttachStream(dir.File("s.cwv"), summary, dir.File("Attach.cwv")),
+              converter::SummariseLines(lines));
     if (lines.empty()) lines.emplace_back();
     lines[0] = converter::RewriteHeader(lines[0], options);
     EXPECT_TRUE(ReadFile(dir.File("Attach.cwv")) == converter::JoinLines(lines));
@@ -309,6 +312,24 @@ TEST_F(SettingsOperations, AnalyseLoadsLinesFolderAndFlagsAndResetsFlagsEachTime
     EXPECT_FALSE(converter::ValidateSettingsFile(c.run, dir.File("empty.cwv")));
   }
   EXPECT_TRUE(c.boxes.shown.empty());
+}
+
+// The unattended run reads only the start of the file to check it; the
+// copy into "Attach.cwv" finds what the rest of the file needs.
+TEST_F(SettingsOperations, AFeatureFarInTheFileIsFoundByTheCopyAfterACheckOfTheStart) {
+  Lines lines = fixtures::Lines();
+  for (int i = 0; i < 20000; ++i) lines.push_back(fixtures::Command(fixtures::kClick));
+  lines.push_back(fixtures::Command(fixtures::kImage, 33));
+  c.view.settings_path = Put("far.cwv", fixtures::Bytes(lines));
+  ASSERT_TRUE(converter::AnalyseSettingsFile(c.run, converter::AnalysisDepth::Start));
+  ASSERT_TRUE(converter::ValidateSettingsFile(c.run, c.view.settings_path));
+  EXPECT_LT(c.run.Settings.LineCount, lines.size());
+  EXPECT_FALSE(c.run.FeatureFlags.NeedsImageFinder);
+
+  converter::WriteAttachFile(c.run);
+  EXPECT_EQ(c.run.Settings.LineCount, lines.size());
+  EXPECT_TRUE(c.run.FeatureFlags.NeedsImageFinder);
+  EXPECT_EQ(c.run.FeatureFlags, converter::SummariseLines(lines).FeatureFlags);
 }
 
 TEST_F(SettingsOperations, AnalyseOfAMissingFileWarnsOnceAndGoesBackToStep0) {
