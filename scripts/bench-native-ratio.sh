@@ -5,8 +5,8 @@
 # the same image files, for methods 1 to 3 of the three benchmark cases. The
 # two run in interleaved rounds, the order alternating; each figure is the
 # median of the rounds' medians, and a line
-#   windows/native one-pass 1920x1080 32x24 method 1: 1.09
-#   windows/native banded 1920x1080 32x24 method 1: 1.21
+#   windows/native one-pass 1920x1080 32x24 method 1: <ratio>
+#   windows/native banded 1920x1080 32x24 method 1: <ratio>
 # gives the ratio, after a line with the two times. The verdicts of the two builds must be the same line, or
 # the script fails.
 #

@@ -9,7 +9,7 @@
 // of the verdict, for the script to put side by side:
 //   one-pass 1920x1080 32x24 method 1: 183.512
 //   banded 1920x1080 32x24 method 1: 97.004
-//   result 1920x1080 32x24 method 1: 100,1200,945,32,24,true
+//   result 1920x1080 32x24 method 1: 20,1200,945,32,24,true
 // It ends non-zero when the banded map differs from one pass in any bit.
 
 #include <algorithm>
