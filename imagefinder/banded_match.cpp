@@ -45,6 +45,24 @@
 //    enter either.
 //
 // The identity table of the unit tests checks all this byte for byte.
+//
+// What the bands cost the Windows build beyond one pass. Each piece's
+// matchTemplate call allocates its own integral images and DFT buffers, some
+// megabytes each, and frees them before the next piece. Glibc's heap keeps
+// such blocks once one has been freed, so natively the later pieces reuse
+// memory already mapped; the Windows heap (and Wine's, which behaves alike)
+// gives every block above about half a megabyte fresh pages and returns
+// them on free, so every piece faults its buffers in anew. Counted on
+// 1920x1080 with 32x24, method 2, two threads: one pass faults in about
+// 25,000 pages per call natively and 27,000 in the Windows build (under
+// Wine); the bands 10,600 natively after the first call, but 30,400 on every
+// call in the Windows build. That is the likely part of the banded gap that
+// one pass does not have (counted, not timed: the time it costs is yet to be
+// measured where 32-bit code runs natively). Starting the one extra thread
+// should be small beside it, and the split matches the same tiles with the
+// same work on both builds.
+// Closing it would take an allocator that keeps OpenCV's freed blocks for
+// the next piece (cv::Mat's default allocator, which is process-wide).
 
 namespace imagefinder {
 namespace {

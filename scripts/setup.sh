@@ -136,6 +136,16 @@ src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; 
 # matching itself (DFT, spectrum products, sums) runs on the SSE2 baseline
 # either way, and measured as fast.
 OPENCV_TUNING=(-DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
+# Only the files where matchTemplate and minMaxLoc spend their time are built
+# for speed (-O2): the DFT correlation, the spectrum products and plane
+# copies around it, the integral images, the normalisation and minMaxLoc.
+# At -Os these run 1.3-1.7 times as long as the native build's code on the
+# same CPU, at -O2 1.0-1.2 times; -O2 for the whole library is no faster than
+# for these files and makes Pixseek.exe 17 % larger, these cost about 2 %.
+# module:file of the module's src folder, and the flag they get.
+OPENCV_SPEED_FILES=(core:dxt.cpp core:channels.cpp core:copy.cpp core:arithm.cpp core:arithm.dispatch.cpp
+  core:convert.dispatch.cpp core:minmax.cpp imgproc:templmatch.cpp imgproc:sumpixels.dispatch.cpp)
+OPENCV_SPEED_FLAG=-O2
 # The libraries are built to give the same bytes wherever and whenever they
 # are built: source paths in __FILE__ are mapped to "deps/...", the build
 # dates come from each source package's changelog (SOURCE_DATE_EPOCH), and
@@ -143,7 +153,7 @@ OPENCV_TUNING=(-DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE
 # time, host name and cache paths (see opencv_build_report below).
 REPRO_FLAGS="-ffile-prefix-map=$CACHE_DIR=deps"
 # The stamp holds these settings, so a cache built with others is rebuilt.
-OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; reproducible: 2 ${REPRO_FLAGS}"
+OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; ${OPENCV_SPEED_FLAG}: ${OPENCV_SPEED_FILES[*]}; reproducible: 2 ${REPRO_FLAGS}"
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$OPENCV_KEY" ]; then
   echo "OpenCV for Windows: cached in $PREFIX"
   exit 0
@@ -206,6 +216,59 @@ opencv_build_report() {
     "$1/modules/core/version_string.inc" "$1/opencv_data_config.hpp"
 }
 
+# The per-file flags go in through OpenCV's own hooks: a file named
+# POST_CREATE_MODULE_LIBRARY_opencv_<module>.cmake in OPENCV_CMAKE_HOOKS_DIR
+# runs in the folder where the module's library is made, just after it is.
+# OpenCV adds each module's folder twice (first as "<module>/.firstpass"),
+# so a source property set from anywhere else against the source folder
+# lands on the first pass and silently does nothing; here it lands on the
+# target's own folder. check_opencv_speed_flags below reads build.ninja to
+# make sure.
+HOOKS=$CACHE_DIR/opencv-hooks
+rm -rf "$HOOKS"
+mkdir -p "$HOOKS"
+for entry in "${OPENCV_SPEED_FILES[@]}"; do
+  printf 'set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/src/%s" APPEND PROPERTY COMPILE_OPTIONS %s)\n' \
+    "${entry#*:}" "$OPENCV_SPEED_FLAG" >>"$HOOKS/POST_CREATE_MODULE_LIBRARY_opencv_${entry%%:*}.cmake"
+done
+
+# Every object of the three libraries must be built with exactly one of the
+# two optimisation levels, the speed flag last on the listed files' lines
+# and absent from all others, or the build stops.
+check_opencv_speed_flags() {
+  local build=$1
+  awk -v speed="$OPENCV_SPEED_FLAG" -v files="${OPENCV_SPEED_FILES[*]}" '
+    BEGIN {
+      n = split(files, list, " ")
+      for (i = 1; i <= n; i++) {
+        split(list[i], part, ":")
+        want["modules/" part[1] "/CMakeFiles/opencv_" part[1] ".dir/src/" part[2] ".obj"] = 1
+      }
+    }
+    /^build modules\/(core|imgproc|imgcodecs)\/CMakeFiles\/opencv_[a-z]+\.dir\/.*\.obj: CXX_COMPILER/ {
+      obj = $2; sub(/:$/, "", obj); inside = 1; next
+    }
+    inside && /^  FLAGS = / {
+      last = ""
+      for (i = 3; i <= NF; i++) if ($i ~ /^-O/) last = $i
+      if (obj in want) { seen[obj] = 1; if (last != speed) bad = bad "\n  " obj " gets " last }
+      else if (last != "-Os") bad = bad "\n  " obj " gets " last
+      count++
+      inside = 0
+    }
+    /^$/ { inside = 0 }
+    END {
+      for (o in want) if (!(o in seen)) bad = bad "\n  " o " is not built"
+      if (count < 100) bad = bad "\n  only " count " objects found"
+      if (bad != "") { print "OpenCV optimisation flags are not as intended:" bad > "/dev/stderr"; exit 1 }
+      printf "OpenCV: %d objects at -Os, %d at %s\n", count - length(want), length(want), speed
+    }' "$build/build.ninja"
+}
+opencv_configured() {
+  opencv_build_report "$1"
+  check_opencv_speed_flags "$1"
+}
+
 step "libpng for Windows"
 png_src=$(fetch_source libpng1.6)
 cross_cmake "$png_src" "$CACHE_DIR/build-png" -DPNG_SHARED=OFF -DPNG_STATIC=ON \
@@ -220,7 +283,7 @@ cross_cmake "$jpeg_src" "$CACHE_DIR/build-jpeg" -DBUILD="$(date -u -d "@$(change
 step "OpenCV for Windows (core, imgproc, imgcodecs; a few minutes)"
 cv_src=$(fetch_source opencv)
 png_lib=$(find "$PREFIX/lib" -name 'libpng16*.a' | head -n 1)
-AFTER_CONFIGURE=opencv_build_report cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
+AFTER_CONFIGURE=opencv_configured cross_cmake "$cv_src" "$CACHE_DIR/build-opencv" \
   -DBUILD_LIST=core,imgproc,imgcodecs -DBUILD_SHARED_LIBS=OFF -DBUILD_opencv_apps=OFF \
   -DBUILD_TESTS=OFF -DBUILD_PERF_TESTS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF \
   -DBUILD_opencv_python2=OFF -DBUILD_opencv_python3=OFF -DBUILD_JAVA=OFF \
@@ -235,7 +298,8 @@ AFTER_CONFIGURE=opencv_build_report cross_cmake "$cv_src" "$CACHE_DIR/build-open
   -DZLIB_LIBRARY="$SYSROOT/lib/libz.a" -DZLIB_INCLUDE_DIR="$SYSROOT/include" \
   -DPNG_LIBRARY="$png_lib" -DPNG_PNG_INCLUDE_DIR="$PREFIX/include" \
   -DJPEG_LIBRARY="$PREFIX/lib/libjpeg.a" -DJPEG_INCLUDE_DIR="$PREFIX/include" \
-  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON -DBUILD_INFO_SKIP_TIMESTAMP=ON "${OPENCV_TUNING[@]}"
+  -DOPENCV_SKIP_VISIBILITY_HIDDEN=ON -DBUILD_INFO_SKIP_TIMESTAMP=ON "${OPENCV_TUNING[@]}" \
+  -DOPENCV_CMAKE_HOOKS_DIR="$HOOKS"
 
 echo "$OPENCV_KEY" >"$STAMP"
 echo "OpenCV for Windows: built into $PREFIX"
