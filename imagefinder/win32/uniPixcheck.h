@@ -31,11 +31,12 @@ namespace imagefinder::win32 {
 class TfrmPixcheck {
  public:
   // The client area when nothing is stored, and the smallest the frame may
-  // be made, at 96 DPI; scaled by the window's DPI.
+  // be made, at 96 DPI; scaled by the window's DPI. The smallest fits a
+  // 1280 × 1024 screen at 150 %.
   static constexpr int kDefaultClientWidth = 1060;
   static constexpr int kDefaultClientHeight = 760;
-  static constexpr int kMinClientWidth = 900;
-  static constexpr int kMinClientHeight = 660;
+  static constexpr int kMinClientWidth = 840;
+  static constexpr int kMinClientHeight = 650;
 
   // What the worker hands the window: the search and, made on the worker's
   // thread, the picture to show (with the heat map when asked) and the

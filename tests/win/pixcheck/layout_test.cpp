@@ -15,6 +15,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/win32/dpi.h"
+#include "imagefinder/win32/pixcheck_services.h"
 #include "imagefinder/win32/uniPixcheck.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"
@@ -235,6 +236,18 @@ TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   Pump();
 }
 
+// A screenshot of the part of the window that the screen shows (all of it
+// unless it is larger than the screen), as the other screenshots are saved.
+void SaveVisiblePart(HWND window, const std::string& name) {
+  Pump();
+  RECT r, screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, seen;
+  GetWindowRect(window, &r);
+  IntersectRect(&seen, &r, &screen);
+  const std::string folder = kDist + "../screenshots/";
+  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
+  WriteImage(folder + name + ".bmp", imagefinder::win32::CaptureScreen(seen));
+}
+
 // The window at one scaling, hosted by a copy of this program that the test
 // below starts at that DPI: default, minimum and maximised sizes, each
 // checked as above, and screenshots of the default size at 144 and 192 DPI.
@@ -282,7 +295,7 @@ TEST_F(PixcheckLayout, AtTheDpiThisProgramWasStartedWith) {
                 frame.bottom <= work.Bottom);
   }
   CheckLayout(form, "default", fits);
-  if (dpi == 144 || dpi == 192) SaveScreenshot(window, "pixcheck-dpi" + std::to_string(dpi));
+  if (dpi == 144 || dpi == 192) SaveVisiblePart(window, "pixcheck-dpi" + std::to_string(dpi));
 
   SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOMOVE);
   Pump();
@@ -294,7 +307,7 @@ TEST_F(PixcheckLayout, AtTheDpiThisProgramWasStartedWith) {
   ShowWindow(window, SW_MAXIMIZE);
   Pump();
   CheckLayout(form, "maximised", fits);
-  if (dpi == 144) SaveScreenshot(window, "pixcheck-dpi144-maximised");
+  if (dpi == 144 || dpi == 192) SaveVisiblePart(window, "pixcheck-dpi" + std::to_string(dpi) + "-maximised");
   DestroyWindow(window);
   Pump();
 }
