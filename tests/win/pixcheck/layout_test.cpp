@@ -236,6 +236,41 @@ TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   Pump();
 }
 
+// Moved to a display of another scaling: the system sends WM_DPICHANGED
+// with the rectangle it suggests; the window takes it, with fonts and
+// layout for the new DPI, and back again.
+TEST_F(PixcheckLayout, FollowsAChangeOfDpi) {
+  TfrmPixcheck form(GetModuleHandleW(nullptr));
+  form.Create(Args());
+  form.Show(SW_SHOWNORMAL);
+  HWND window = form.Handle();
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        Pump();
+        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty();
+      },
+      kPatience));
+  for (const UINT dpi : {120u, 96u}) {
+    const SIZE frame = ::win32::WindowSizeForClient(
+        {::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth + 40, dpi),
+         ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight + 20, dpi)},
+        GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+    RECT suggested{10, 5, 10 + frame.cx, 5 + frame.cy};
+    SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    EXPECT_EQ(form.Dpi(), dpi);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, suggested.left);
+    EXPECT_EQ(r.top, suggested.top);
+    EXPECT_EQ(r.right, suggested.right);
+    EXPECT_EQ(r.bottom, suggested.bottom);
+    CheckLayout(form, "after the change");
+  }
+  DestroyWindow(window);
+  Pump();
+}
+
 // A screenshot of the part of the window that the screen shows (all of it
 // unless it is larger than the screen), as the other screenshots are saved.
 void SaveVisiblePart(HWND window, const std::string& name) {
