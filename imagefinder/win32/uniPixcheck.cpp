@@ -697,7 +697,8 @@ bool TfrmPixcheck::ChooseCaptureMonitor() {
   }
   const base::ScreenRect& b = monitors[chosen].Bounds;
   capture_bounds_ = RECT{b.Left, b.Top, b.Right, b.Bottom};
-  capture_name_ = names[chosen];
+  // Named in the status line where there was a choice.
+  capture_name_ = monitors.size() > 1 ? names[chosen] : std::string();
   return true;
 }
 
@@ -1004,6 +1005,7 @@ void TfrmPixcheck::UpdateStatus() {
     text = hover_;
   } else if (capture_ && FieldText(kImagePath).empty()) {
     text = "画面キャプチャ " + std::to_string(capture_->cols) + " × " + std::to_string(capture_->rows) +
+           (capture_name_.empty() ? "" : "（" + capture_name_ + "）") +
            "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
   }
   if (FieldText(kStatus) != text) SetFieldText(kStatus, text);

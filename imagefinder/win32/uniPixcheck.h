@@ -143,7 +143,8 @@ class TfrmPixcheck {
   viewer::ViewerSettings settings_;
   // The screen as captured, until it is saved or another image is chosen.
   std::shared_ptr<const cv::Mat> capture_;
-  // The display the capture takes, in device pixels, and its name.
+  // The display the capture takes, in device pixels, and its name where
+  // there were several to choose from.
   RECT capture_bounds_{0, 0, 0, 0};
   std::string capture_name_;
   int countdown_ = 0;
