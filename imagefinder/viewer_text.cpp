@@ -324,6 +324,22 @@ std::map<std::string, std::string> SettingsValues(const ViewerSettings& s) {
   return v;
 }
 
+std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& displays) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < displays.size(); ++i) {
+    const CaptureDisplay& d = displays[i];
+    names.push_back("ディスプレイ " + std::to_string(i + 1) + (d.Primary ? "（メイン）" : "") + " " +
+                    std::to_string(d.Width) + " × " + std::to_string(d.Height));
+  }
+  return names;
+}
+
+size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays) {
+  for (size_t i = 0; i < displays.size(); ++i)
+    if (displays[i].Primary) return i;
+  return 0;
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t end = path.find_last_of("\\/:");
   if (end == std::string::npos) return {};

@@ -98,6 +98,23 @@ struct ViewerSettings {
 ViewerSettings ParseSettings(const std::map<std::string, std::string>& values);
 std::map<std::string, std::string> SettingsValues(const ViewerSettings& settings);
 
+// A display the screen capture may take, as the system lists them: its size
+// in device pixels and whether it is the primary one.
+struct CaptureDisplay {
+  int Width = 0;
+  int Height = 0;
+  bool Primary = false;
+};
+
+// Each display named for the capture's menu, in the order given: its
+// number, "（メイン）" for the primary one, and its size in device pixels,
+// as in "ディスプレイ 1（メイン） 1920 × 1080".
+std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& displays);
+
+// The display a capture takes unless the author chooses another: the
+// primary one, else the first. 0 for an empty list.
+size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays);
+
 // The folder of a path, up to and without its last "\", "/" or ":" (the
 // drive's colon is kept); empty when it names no folder.
 std::string FolderOf(const std::string& path);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/utf.h"
+#include "base/win32/dpi.h"
 #include "imagefinder/win32/pixcheck_ids.h"
 #include "imagefinder/win32/uniPixcheck.h"
 
@@ -27,9 +28,6 @@ constexpr int kBrowseSize = 23;
 constexpr int kButtonHeight = 24;
 constexpr int kRowHeight = 18;  // labels, radio buttons, check boxes
 constexpr int kCheckRoom = 24;  // a check box's or radio button's box and the gap after it
-// The header's height with a one-line range text; more lines push the
-// picture down.
-constexpr int kHeaderHeight = 172;
 constexpr int kMinComparison = 90;  // the template beside its match, at the least
 
 // Measures texts as a control draws them.
@@ -102,9 +100,20 @@ void TfrmPixcheck::Layout() {
   if (!Control(kMethod3Note)) return;
   RECT client;
   GetClientRect(handle_, &client);
-  const int width = std::max<int>(client.right, kMinClientWidth);
-  const int height = std::max<int>(client.bottom, kMinClientHeight);
+  // Every length below is written at 96 DPI and scaled from that value, so
+  // that rounding never adds up along a row.
+  auto S = [this](int value96) { return Scaled(value96); };
+  const int width = std::max<int>(client.right, S(kMinClientWidth));
+  const int height = std::max<int>(client.bottom, S(kMinClientHeight));
   Measure m(handle_);
+  // Radio buttons and the check box: rows and boxes as large as the
+  // system's glyph at this DPI.
+  const int row = ::win32::ButtonRowHeight(kRowHeight, dpi_);
+  const int check_room = std::max(S(kCheckRoom), ::win32::SystemMetricForDpi(SM_CXMENUCHECK, dpi_) + S(6));
+  const int button_height = std::max(S(kButtonHeight), m.LineHeight(kCapture) + S(8));
+  const int label_height = std::max(S(16), m.LineHeight(kTemplateLabel));
+  const int field_height = std::max(S(21), m.LineHeight(kTemplatePath) + S(6));
+  const int side_width = S(kSideWidth);
 
   HDWP defer = BeginDeferWindowPos(40);
   auto place = [&](int id, int x, int y, int w, int h) {
@@ -115,125 +124,141 @@ void TfrmPixcheck::Layout() {
   };
 
   // The header: the two fields, the method and T, the result and the words.
-  int column_width = 138;
-  for (int id : {kCapture, kSave, kCopy}) column_width = std::max(column_width, m.Width(id) + 24);
-  const int column = width - kMargin - column_width;
-  const int label_width = std::max(m.Width(kTemplateLabel), m.Width(kImageLabel)) + 4;
-  const int field_left = kMargin + label_width + 2;
-  const int browse_left = column - kGap - kBrowseSize;
-  const int field_width = browse_left - 2 - field_left;
-  place(kTemplateLabel, kMargin, 14, label_width, 16);
-  place(kTemplatePath, field_left, 10, field_width, 21);
-  place(kTemplateBrowse, browse_left, 9, kBrowseSize, kBrowseSize);
-  place(kCapture, column, 9, column_width, kButtonHeight);
-  place(kImageLabel, kMargin, 44, label_width, 16);
-  place(kImagePath, field_left, 40, field_width, 21);
-  place(kImageBrowse, browse_left, 39, kBrowseSize, kBrowseSize);
-  place(kSave, column, 39, column_width, kButtonHeight);
+  // Rows stand one under the other, each as tall as its controls.
+  const int margin = S(kMargin), gap = S(kGap), browse = S(kBrowseSize);
+  int column_width = S(138);
+  for (int id : {kCapture, kSave, kCopy}) column_width = std::max(column_width, m.Width(id) + S(24));
+  const int column = width - margin - column_width;
+  const int label_width = std::max(m.Width(kTemplateLabel), m.Width(kImageLabel)) + S(4);
+  const int field_left = margin + label_width + S(2);
+  const int browse_left = column - gap - browse;
+  const int field_width = browse_left - S(2) - field_left;
+  // A row's controls centred on the row's middle line.
+  auto centred = [](int middle, int h) { return middle - h / 2; };
+  const int row1 = std::max({S(9), margin}) + std::max({button_height, field_height, browse}) / 2;
+  place(kTemplateLabel, margin, centred(row1, label_height), label_width, label_height);
+  place(kTemplatePath, field_left, centred(row1, field_height), field_width, field_height);
+  place(kTemplateBrowse, browse_left, centred(row1, browse), browse, browse);
+  place(kCapture, column, centred(row1, button_height), column_width, button_height);
+  const int row2 = row1 + std::max({S(30), button_height + S(6), field_height + S(9)});
+  place(kImageLabel, margin, centred(row2, label_height), label_width, label_height);
+  place(kImagePath, field_left, centred(row2, field_height), field_width, field_height);
+  place(kImageBrowse, browse_left, centred(row2, browse), browse, browse);
+  place(kSave, column, centred(row2, button_height), column_width, button_height);
 
-  int x = kMargin;
-  const int method_label = m.Width(kMethodLabel) + 2;
-  place(kMethodLabel, x, 76, method_label, 16);
-  x += method_label + 4;
+  const int row3 = row2 + std::max({S(32), button_height + S(8), row + S(14)});
+  int x = margin;
+  const int method_label = m.Width(kMethodLabel) + S(2);
+  place(kMethodLabel, x, centred(row3, label_height), method_label, label_height);
+  x += method_label + S(4);
   for (int id : {kRad1, kRad2, kRad3}) {
-    const int w = m.Width(id) + kCheckRoom;
-    place(id, x, 74, w, kRowHeight);
-    x += w + kGap;
+    const int w = m.Width(id) + check_room;
+    place(id, x, centred(row3, row), w, row);
+    x += w + gap;
   }
-  x += kGap;
-  const int t_label = m.Width(kThresholdLabel) + 2;
-  place(kThresholdLabel, x, 76, t_label, 16);
-  x += t_label + 4;
-  place(kThreshold, x, 72, 64, 21);
-  place(kThresholdSpin, x + 64, 72, 17, 21);
-  place(kCopy, column, 70, column_width, kButtonHeight);
+  x += gap;
+  const int t_label = m.Width(kThresholdLabel) + S(2);
+  place(kThresholdLabel, x, centred(row3, label_height), t_label, label_height);
+  x += t_label + S(4);
+  // The arrows as wide as the system's scroll-bar arrows at this DPI.
+  const int spin_width = std::max(S(17), ::win32::SystemMetricForDpi(SM_CXVSCROLL, dpi_));
+  const int t_width = S(64);
+  place(kThreshold, x, centred(row3, field_height), t_width, field_height);
+  place(kThresholdSpin, x + t_width, centred(row3, field_height), spin_width, field_height);
+  place(kCopy, column, centred(row3, button_height), column_width, button_height);
 
-  const int result_label = m.Width(kResultLabel) + 2;
-  place(kResultLabel, kMargin, 110, result_label, 16);
-  const int result_left = kMargin + result_label + 4;
-  place(kResult, result_left, 105, 230, kButtonHeight);
-  const int values_left = result_left + 230 + 14;
-  place(kValues, values_left, 110, width - values_left - kMargin, 16);
+  const int row4 = row3 + std::max({S(34), button_height + S(10)});
+  const int result_label = m.Width(kResultLabel) + S(2);
+  place(kResultLabel, margin, centred(row4, label_height), result_label, label_height);
+  const int result_left = margin + result_label + S(4);
+  const int result_height = std::max(button_height, m.LineHeight(kResult) + S(6));
+  const int result_width = S(230);
+  place(kResult, result_left, centred(row4, result_height), result_width, result_height);
+  const int values_left = result_left + result_width + S(14);
+  place(kValues, values_left, centred(row4, label_height), width - values_left - margin, label_height);
   // The verdict in words, or what went wrong and what to do: up to a few
   // lines, each as tall as its words need.
-  const int range_height = std::max(16, m.Height(kRange, width - 2 * kMargin));
-  place(kRange, kMargin, 134, width - 2 * kMargin, range_height);
-  place(kStatus, kMargin, 134 + range_height + 2, width - 2 * kMargin, 16);
-  header_height_ = kHeaderHeight + range_height - 16;
+  const int range_top = row4 + result_height / 2 + S(5);
+  const int range_height = std::max(label_height, m.Height(kRange, width - 2 * margin));
+  place(kRange, margin, range_top, width - 2 * margin, range_height);
+  const int status_top = range_top + range_height + S(2);
+  place(kStatus, margin, status_top, width - 2 * margin, label_height);
+  header_height_ = status_top + label_height + S(4);
 
   // Below: the search image on the left, the lists in a column on the right.
-  const int top = header_height_ + 6;
-  const int bottom = height - kMargin;
-  const int side_left = width - kMargin - kSideWidth;
-  const int left_right = side_left - 12;
+  const int top = header_height_ + S(6);
+  const int bottom = height - margin;
+  const int side_left = width - margin - side_width;
+  const int left_right = side_left - S(12);
 
-  x = kMargin;
+  x = margin;
   for (int id : {kZoomIn, kZoomOut}) {
-    place(id, x, top, 28, kButtonHeight);
-    x += 28 + 2;
+    place(id, x, top, S(28), button_height);
+    x += S(28) + S(2);
   }
-  const int fit = m.Width(kZoomFit) + 20;
-  place(kZoomFit, x, top, fit, kButtonHeight);
-  x += fit + kGap;
+  const int fit = m.Width(kZoomFit) + S(20);
+  place(kZoomFit, x, top, fit, button_height);
+  x += fit + gap;
   // The scale's words,
   // as wide as its widest value: a small image fitted at many times its size.
-  const int zoom_width = std::max(m.Width(kZoom, ZoomText(100.0, true)), m.Width(kZoom, ZoomText(100.0, false))) + 8;
-  place(kZoom, x, top + 5, zoom_width, 16);
-  const int heat = m.Width(kHeatMap) + kCheckRoom;
-  place(kHeatMap, std::max(x + zoom_width + kGap, left_right - heat), top + 3, heat, kRowHeight);
+  const int zoom_width = std::max(m.Width(kZoom, ZoomText(100.0, true)), m.Width(kZoom, ZoomText(100.0, false))) + S(8);
+  place(kZoom, x, top + (button_height - label_height) / 2, zoom_width, label_height);
+  const int heat = m.Width(kHeatMap) + check_room;
+  place(kHeatMap, std::max(x + zoom_width + gap, left_right - heat), top + (button_height - row) / 2, heat, row);
 
-  const int legend_height = 20;
-  const int image_top = top + kButtonHeight + 6;
+  const int legend_height = std::max(S(20), m.LineHeight(kLegend) + S(4));
+  const int image_top = top + button_height + S(6);
   const int legend_top = bottom - legend_height;
-  place(kLegend, kMargin, legend_top, left_right - kMargin, legend_height);
+  place(kLegend, margin, legend_top, left_right - margin, legend_height);
   // The picture's sunken edge lies 2 pixels outside the area.
-  image_area_ = RECT{kMargin + 2, image_top + 2, left_right - 2, std::max(legend_top - 6, image_top + 3)};
+  image_area_ = RECT{margin + 2, image_top + 2, left_right - 2, std::max(legend_top - S(6), image_top + 3)};
   view_.SetArea(image_area_);
   // The scale that fits changes with the area: the readout follows.
   UpdateZoomText();
 
   // The column: fixed lists at the bottom, the comparison takes the rest.
   const int line = m.LineHeight(kPlacements);
-  const int label = 16;
+  const int label = label_height;
   // The lists' lines and the edit's border and margins.
   // The method table wraps its lines (a method's verdict, its gap, its
   // range, the recommendation) and is as tall as they are: the edit's
   // margins and border, and a line to spare for where the edit breaks a
   // line otherwise than DrawText.
-  const int methods_height = std::max(3 * line, m.Height(kMethods, kSideWidth - 12) + line) + 8;
-  const int note_height = m.Height(kMethod3Note, kSideWidth);
-  const int warning_height = m.Height(kWarning, kSideWidth);
+  const int methods_height = std::max(3 * line, m.Height(kMethods, side_width - S(12)) + line) + S(8);
+  const int note_height = m.Height(kMethod3Note, side_width);
+  const int warning_height = m.Height(kWarning, side_width);
   // The placements take six lines, fewer (and scroll) where the comparison
   // would otherwise have no room.
-  const int column_rest = bottom - (top + 5 + label + 4) - (note_height > 0 ? note_height + 4 : 0) - methods_height -
-                          2 * (label + 2 + 10) - 4 - (warning_height > 0 ? warning_height + 4 : 0) - kMinComparison;
-  const int placements_height = std::clamp(column_rest / line, 3, 6) * line + 8;
+  const int column_rest = bottom - (top + S(5) + label + S(4)) - (note_height > 0 ? note_height + S(4) : 0) -
+                          methods_height - 2 * (label + S(2) + S(10)) - S(4) -
+                          (warning_height > 0 ? warning_height + S(4) : 0) - S(kMinComparison);
+  const int placements_height = std::clamp(column_rest / line, 3, 6) * line + S(8);
   int y = bottom;
   if (note_height > 0) {
     y -= note_height;
-    place(kMethod3Note, side_left, y, kSideWidth, note_height);
-    y -= 4;
+    place(kMethod3Note, side_left, y, side_width, note_height);
+    y -= S(4);
   }
   ShowWindow(Control(kMethod3Note), note_height > 0 ? SW_SHOWNA : SW_HIDE);
   y -= methods_height;
-  place(kMethods, side_left, y, kSideWidth, methods_height);
-  y -= label + 2;
-  place(kMethodsLabel, side_left, y, kSideWidth, label);
-  y -= 10 + placements_height;
-  place(kPlacements, side_left, y, kSideWidth, placements_height);
-  y -= 4;
+  place(kMethods, side_left, y, side_width, methods_height);
+  y -= label + S(2);
+  place(kMethodsLabel, side_left, y, side_width, label);
+  y -= S(10) + placements_height;
+  place(kPlacements, side_left, y, side_width, placements_height);
+  y -= S(4);
   if (warning_height > 0) {
     y -= warning_height;
-    place(kWarning, side_left, y, kSideWidth, warning_height);
-    y -= 4;
+    place(kWarning, side_left, y, side_width, warning_height);
+    y -= S(4);
   }
   ShowWindow(Control(kWarning), warning_height > 0 ? SW_SHOWNA : SW_HIDE);
-  y -= label + 2;
-  place(kPlacementsLabel, side_left, y, kSideWidth, label);
-  y -= 10;
-  place(kMatchLabel, side_left, top + 5, kSideWidth, label);
-  const int match_top = top + 5 + label + 4;
-  place(kMatchView, side_left, match_top, kSideWidth, std::max(0, y - match_top));
+  y -= label + S(2);
+  place(kPlacementsLabel, side_left, y, side_width, label);
+  y -= S(10);
+  place(kMatchLabel, side_left, top + S(5), side_width, label);
+  const int match_top = top + S(5) + label + S(4);
+  place(kMatchView, side_left, match_top, side_width, std::max(0, y - match_top));
 
   if (defer) EndDeferWindowPos(defer);
   // Every control paints itself again where it now stands: a control that

@@ -11,9 +11,9 @@
 
 namespace imagefinder::win32 {
 
-cv::Mat CaptureScreen() {
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
+cv::Mat CaptureScreen(const RECT& bounds) {
+  const int width = bounds.right - bounds.left;
+  const int height = bounds.bottom - bounds.top;
   if (width <= 0 || height <= 0) return {};
   HDC screen = GetDC(nullptr);
   if (!screen) return {};
@@ -30,7 +30,7 @@ cv::Mat CaptureScreen() {
   ::win32::UniqueGdiObject bitmap(CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (mem && bitmap && bits) {
     HGDIOBJ old = SelectObject(mem, bitmap.Get());
-    if (BitBlt(mem, 0, 0, width, height, screen, 0, 0, SRCCOPY | CAPTUREBLT)) {
+    if (BitBlt(mem, 0, 0, width, height, screen, bounds.left, bounds.top, SRCCOPY | CAPTUREBLT)) {
       GdiFlush();
       try {
         cv::cvtColor(cv::Mat(height, width, CV_8UC4, bits), bgr, cv::COLOR_BGRA2BGR);

@@ -12,9 +12,11 @@
 
 namespace imagefinder::win32 {
 
-// The whole primary screen as 8-bit BGR, the screen's size. Empty when the
-// system refuses the copy or there is no memory for it.
-cv::Mat CaptureScreen();
+// The screen's pixels inside bounds (a display's rectangle in device
+// pixels: the program is per-monitor DPI-aware) as 8-bit BGR, one image
+// pixel for each device pixel. Empty when the system refuses the copy or
+// there is no memory for it.
+cv::Mat CaptureScreen(const RECT& bounds);
 
 // The string values (REG_SZ) under HKEY_CURRENT_USER\<key>; values of other
 // types are left out. Empty when the key does not exist.

@@ -18,6 +18,8 @@
 #include "base/file_stream.h"
 #include "base/program_folder.h"
 #include "base/utf.h"
+#include "base/win32/dpi.h"
+#include "base/window_placement.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/win32/pixcheck_ids.h"
 #include "imagefinder/win32/pixcheck_panels.h"
@@ -45,6 +47,11 @@ constexpr COLORREF kRunnerColour = RGB(255, 0, 255);
 constexpr COLORREF kWarningColour = RGB(200, 0, 0);
 // One notch of the wheel, one press of + or −.
 constexpr double kZoomStep = 1.25;
+#ifndef WM_DPICHANGED
+constexpr UINT WM_DPICHANGED = 0x02E0;
+#endif
+
+base::ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 HFONT MakeFont(int height, int weight) {
   return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
@@ -160,16 +167,19 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   wc.lpszClassName = kFormClass;
   RegisterClassExW(&wc);
 
-  font_.Reset(MakeFont(12, FW_NORMAL));
-  bold_font_.Reset(MakeFont(14, FW_BOLD));
   white_brush_.Reset(CreateSolidBrush(kWhite));
   folder_.Reset(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_PIXCHECK_FOLDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
-  RECT r{0, 0, kDefaultClientWidth, kDefaultClientHeight};
-  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+  // Sized for the system's DPI first, then for the DPI of the display the
+  // window landed on.
+  dpi_ = ::win32::SystemDpi();
+  const SIZE first = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
   handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance_, this);
+                            first.cx, first.cy, nullptr, nullptr, instance_, this);
   if (!handle_) throw std::runtime_error("the window cannot be made");
+  ApplyDpi(::win32::DpiForWindow(handle_));
+  const SIZE frame = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
+  SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   DragAcceptFiles(handle_, TRUE);
   CreateControls();
   worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, Finished>>(
@@ -198,6 +208,25 @@ void TfrmPixcheck::Show(int show_command) {
 }
 
 // --- Building the window ---------------------------------------------------
+
+int TfrmPixcheck::Scaled(int value96) const { return ::win32::ScaleForDpi(value96, dpi_); }
+
+SIZE TfrmPixcheck::FrameSize(int client_width96, int client_height96) const {
+  return ::win32::WindowSizeForClient({Scaled(client_width96), Scaled(client_height96)}, kStyle, kExStyle, false, dpi_);
+}
+
+void TfrmPixcheck::ApplyDpi(UINT dpi) {
+  dpi_ = dpi;
+  ::win32::UniqueGdiObject font(MakeFont(Scaled(12), FW_NORMAL));
+  ::win32::UniqueGdiObject bold(MakeFont(Scaled(14), FW_BOLD));
+  // The controls take the new fonts before the old ones go.
+  for (HWND c = GetWindow(handle_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    const bool result = GetDlgCtrlID(c) == kResult;
+    SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(result ? bold.Get() : font.Get()), FALSE);
+  }
+  font_ = std::move(font);
+  bold_font_ = std::move(bold);
+}
 
 HWND TfrmPixcheck::AddControl(const wchar_t* cls, const char* text, DWORD style, int id, DWORD ex_style) {
   HWND c = CreateWindowExW(ex_style, cls, base::Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10,
@@ -364,7 +393,7 @@ void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
   std::string templ_caption = "テンプレート";
   if (!templ.empty()) {
     const double s = ComparisonScale(templ.cols, templ.rows, item.rcItem.right - item.rcItem.left,
-                                     item.rcItem.bottom - item.rcItem.top - 16, 12);
+                                     item.rcItem.bottom - item.rcItem.top - Scaled(16), 12);
     templ_caption += " " + std::to_string(templ.cols) + "×" + std::to_string(templ.rows) + " (" +
                      std::to_string(std::lround(s * 100)) + "%)";
   }
@@ -401,9 +430,11 @@ void TfrmPixcheck::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
   if (HBITMAP folder = static_cast<HBITMAP>(folder_.Get())) {
     HDC mem = CreateCompatibleDC(item.hDC);
     HGDIOBJ old = SelectObject(mem, folder);
-    const int x = r.left + (r.right - r.left - 16) / 2 + (pressed ? 1 : 0);
-    const int y = r.top + (r.bottom - r.top - 16) / 2 + (pressed ? 1 : 0);
-    TransparentBlt(item.hDC, x, y, 16, 16, mem, 0, 0, 16, 16, RGB(255, 0, 255));
+    // Whole multiples of its 16 pixels, so that it stays sharp.
+    const int size = 16 * std::max(1, Scaled(16) / 16);
+    const int x = r.left + (r.right - r.left - size) / 2 + (pressed ? 1 : 0);
+    const int y = r.top + (r.bottom - r.top - size) / 2 + (pressed ? 1 : 0);
+    TransparentBlt(item.hDC, x, y, size, size, mem, 0, 0, 16, 16, RGB(255, 0, 255));
     SelectObject(mem, old);
     DeleteDC(mem);
   }
@@ -447,10 +478,20 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       Layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      RECT r{0, 0, kMinClientWidth, kMinClientHeight};
-      AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
+      const SIZE least = FrameSize(kMinClientWidth, kMinClientHeight);
       auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      info->ptMinTrackSize = {r.right - r.left, r.bottom - r.top};
+      info->ptMinTrackSize = {least.cx, least.cy};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a display of another scaling (or the scaling changed):
+      // fonts and layout for the new DPI, in the rectangle the system
+      // suggests for it.
+      ApplyDpi(HIWORD(wp));
+      const RECT& r = *reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      Layout();
       return 0;
     }
     case WM_CTLCOLORSTATIC:
@@ -632,8 +673,38 @@ void TfrmPixcheck::Browse(int field) {
   SetFieldText(field, path);
 }
 
+bool TfrmPixcheck::ChooseCaptureMonitor() {
+  const std::vector<::win32::Monitor> monitors = ::win32::Monitors();
+  if (monitors.empty()) return false;
+  std::vector<viewer::CaptureDisplay> displays;
+  for (const ::win32::Monitor& m : monitors) displays.push_back({m.Bounds.Width(), m.Bounds.Height(), m.Primary});
+  const std::vector<std::string> names = viewer::CaptureDisplayNames(displays);
+  size_t chosen = viewer::DefaultCaptureDisplay(displays);
+  if (monitors.size() > 1) {
+    // Several displays: the author picks one from a menu under the button,
+    // the primary one first and in bold.
+    HMENU menu = CreatePopupMenu();
+    for (size_t i = 0; i < names.size(); ++i)
+      AppendMenuW(menu, MF_STRING, i + 1, base::Widen(names[i]).c_str());
+    SetMenuDefaultItem(menu, static_cast<UINT>(chosen + 1), FALSE);
+    RECT button;
+    GetWindowRect(Control(kCapture), &button);
+    const UINT picked = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
+                                                         button.left, button.bottom, 0, handle_, nullptr));
+    DestroyMenu(menu);
+    if (picked == 0) return false;
+    chosen = picked - 1;
+  }
+  const base::ScreenRect& b = monitors[chosen].Bounds;
+  capture_bounds_ = RECT{b.Left, b.Top, b.Right, b.Bottom};
+  // Named in the status line where there was a choice.
+  capture_name_ = monitors.size() > 1 ? names[chosen] : std::string();
+  return true;
+}
+
 void TfrmPixcheck::StartCapture() {
   if (countdown_ > 0) return;
+  if (!ChooseCaptureMonitor()) return;
   countdown_ = kCountdownSeconds;
   EnableWindow(Control(kCapture), FALSE);
   SetTimer(handle_, kCountdownTimer, 1000, nullptr);
@@ -653,7 +724,7 @@ void TfrmPixcheck::CountdownTick() {
 
 void TfrmPixcheck::FinishCapture() {
   KillTimer(handle_, kCaptureTimer);
-  cv::Mat screen = CaptureScreen();
+  cv::Mat screen = CaptureScreen(capture_bounds_);
   ShowWindow(handle_, SW_SHOW);
   SetForegroundWindow(handle_);
   EnableWindow(Control(kCapture), TRUE);
@@ -934,6 +1005,7 @@ void TfrmPixcheck::UpdateStatus() {
     text = hover_;
   } else if (capture_ && FieldText(kImagePath).empty()) {
     text = "画面キャプチャ " + std::to_string(capture_->cols) + " × " + std::to_string(capture_->rows) +
+           (capture_name_.empty() ? "" : "（" + capture_name_ + "）") +
            "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
   }
   if (FieldText(kStatus) != text) SetFieldText(kStatus, text);
@@ -943,34 +1015,53 @@ void TfrmPixcheck::UpdateStatus() {
 
 void TfrmPixcheck::LoadSettings() {
   settings_ = viewer::ParseSettings(ReadStringValues(kSettingsKey));
+  RECT frame;
+  GetWindowRect(handle_, &frame);
+  const SIZE least = FrameSize(kMinClientWidth, kMinClientHeight);
+  // A size fitted into a work area: never above it, and never below the
+  // window's minimum where the work area has room for that.
+  auto fit = [&](base::ScreenRect r, const base::ScreenRect& work) {
+    r.Right = r.Left + std::max<int>(r.Width(), std::min<int>(least.cx, work.Width()));
+    r.Bottom = r.Top + std::max<int>(r.Height(), std::min<int>(least.cy, work.Height()));
+    return r.Width() > work.Width() || r.Height() > work.Height() ? base::FitInto(r, work) : r;
+  };
+  bool stored_unreachable = false;
   if (settings_.Bounds) {
     const auto& b = *settings_.Bounds;
-    RECT r{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
-    // Only where a screen still shows it.
-    if (MonitorFromRect(&r, MONITOR_DEFAULTTONULL)) {
+    const base::ScreenRect stored{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
+    // Only while the title bar can still be grabbed on some display: a
+    // display that has gone, or a smaller one, may have left it nowhere.
+    const int caption = ::win32::SystemMetricForDpi(SM_CYCAPTION, dpi_) +
+                        ::win32::SystemMetricForDpi(SM_CYSIZEFRAME, dpi_) +
+                        ::win32::SystemMetricForDpi(SM_CXPADDEDBORDER, dpi_);
+    for (const base::ScreenRect& work : ::win32::WorkAreas()) {
+      if (!base::TitleBarReachable(stored, caption, std::span(&work, 1))) continue;
+      const base::ScreenRect placed = fit(stored, work);
       WINDOWPLACEMENT wp{};
       wp.length = sizeof wp;
       GetWindowPlacement(handle_, &wp);
-      wp.rcNormalPosition = r;
+      wp.rcNormalPosition = RECT{placed.Left, placed.Top, placed.Right, placed.Bottom};
       wp.showCmd = SW_HIDE;
       SetWindowPlacement(handle_, &wp);
       return;
     }
+    stored_unreachable = true;
   }
-  // Centred on the screen that holds the mouse pointer.
-  RECT frame;
-  GetWindowRect(handle_, &frame);
-  POINT cursor{};
-  GetCursorPos(&cursor);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi);
-  const RECT& work = mi.rcWork;
+  // Centred on the display that holds the mouse pointer; on the primary one
+  // when the stored place is on none.
+  base::ScreenRect work = ::win32::PrimaryWorkArea();
+  if (!stored_unreachable) {
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi)) work = ToScreenRect(mi.rcWork);
+  }
   // On a small screen the window takes what there is, down to its minimum.
-  const int w = std::min<int>(frame.right - frame.left, work.right - work.left);
-  const int h = std::min<int>(frame.bottom - frame.top, work.bottom - work.top);
-  SetWindowPos(handle_, nullptr, work.left + std::max<int>(0, (work.right - work.left - w) / 2),
-               work.top + std::max<int>(0, (work.bottom - work.top - h) / 2), w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  const base::ScreenRect r = fit({0, 0, frame.right - frame.left, frame.bottom - frame.top}, work);
+  SetWindowPos(handle_, nullptr, work.Left + std::max(0, (work.Width() - r.Width()) / 2),
+               work.Top + std::max(0, (work.Height() - r.Height()) / 2), r.Width(), r.Height(),
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmPixcheck::SaveSettings() {

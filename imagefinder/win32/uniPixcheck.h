@@ -31,11 +31,12 @@ namespace imagefinder::win32 {
 class TfrmPixcheck {
  public:
   // The client area when nothing is stored, and the smallest the frame may
-  // be made.
+  // be made, at 96 DPI; scaled by the window's DPI. The smallest fits a
+  // 1280 × 1024 screen at 150 %.
   static constexpr int kDefaultClientWidth = 1060;
   static constexpr int kDefaultClientHeight = 760;
-  static constexpr int kMinClientWidth = 900;
-  static constexpr int kMinClientHeight = 660;
+  static constexpr int kMinClientWidth = 840;
+  static constexpr int kMinClientHeight = 650;
 
   // What the worker hands the window: the search and, made on the worker's
   // thread, the picture to show (with the heat map when asked) and the
@@ -59,6 +60,8 @@ class TfrmPixcheck {
   HWND Handle() const { return handle_; }
   // Where the search image is drawn, in client pixels: no control covers it.
   RECT ImageArea() const { return image_area_; }
+  // The DPI the window is laid out for.
+  UINT Dpi() const { return dpi_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -71,6 +74,12 @@ class TfrmPixcheck {
   void SetFieldText(int id, const std::string& text);
   // Places every control for the client size (pixcheck_layout.cpp).
   void Layout();
+  // A 96-DPI length at the window's DPI.
+  int Scaled(int value96) const;
+  // The fonts for dpi, given to every control; Layout follows.
+  void ApplyDpi(UINT dpi);
+  // The frame's outer size for a 96-DPI client size at the window's DPI.
+  SIZE FrameSize(int client_width96, int client_height96) const;
   int HeaderHeight() const;
   void Paint();
   void DrawBrowseButton(const DRAWITEMSTRUCT& item);
@@ -89,6 +98,9 @@ class TfrmPixcheck {
   void OnThresholdSpin(int delta);
   void Browse(int field);
   void StartCapture();
+  // Which display the next capture takes: asks with a small menu under the
+  // capture button when there is more than one. False when none is chosen.
+  bool ChooseCaptureMonitor();
   void CountdownTick();
   void FinishCapture();
   void SaveCapture();
@@ -122,7 +134,8 @@ class TfrmPixcheck {
   HINSTANCE instance_;
   HWND handle_ = nullptr;
   ::win32::UniqueWindow tooltip_;
-  ::win32::UniqueGdiObject font_;       // "ＭＳ Ｐゴシック", 12 px, Shift-JIS
+  UINT dpi_ = 96;
+  ::win32::UniqueGdiObject font_;       // "ＭＳ Ｐゴシック", 12 px at 96 DPI, Shift-JIS
   ::win32::UniqueGdiObject bold_font_;  // the same, bold: the result line
   ::win32::UniqueGdiObject white_brush_;
   ::win32::UniqueGdiObject folder_;     // the browse buttons' picture
@@ -130,6 +143,10 @@ class TfrmPixcheck {
   viewer::ViewerSettings settings_;
   // The screen as captured, until it is saved or another image is chosen.
   std::shared_ptr<const cv::Mat> capture_;
+  // The display the capture takes, in device pixels, and its name where
+  // there were several to choose from.
+  RECT capture_bounds_{0, 0, 0, 0};
+  std::string capture_name_;
   int countdown_ = 0;
   bool setting_fields_ = false;  // our own writes to the fields start no search
   // Requests are numbered; the newest one, and the one that what is shown

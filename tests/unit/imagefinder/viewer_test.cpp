@@ -297,3 +297,16 @@ TEST(LatestWorker, ANewerJobReplacesAWaitingOneAndTheLastIsKept) {
 }
 
 }  // namespace
+
+TEST(CaptureDisplays, NamedWithTheirDevicePixelsAndThePrimaryByDefault) {
+  // As the system lists them, the primary one not necessarily first.
+  const std::vector<CaptureDisplay> displays{{1280, 1024, false}, {3840, 2160, true}, {1920, 1080, false}};
+  EXPECT_EQ(CaptureDisplayNames(displays),
+            (std::vector<std::string>{"ディスプレイ 1 1280 × 1024", "ディスプレイ 2（メイン） 3840 × 2160",
+                                      "ディスプレイ 3 1920 × 1080"}));
+  EXPECT_EQ(DefaultCaptureDisplay(displays), 1u);
+  // Without a primary one (the system did not say), the first; none at all, 0.
+  EXPECT_EQ(DefaultCaptureDisplay({{800, 600, false}, {1024, 768, false}}), 0u);
+  EXPECT_EQ(DefaultCaptureDisplay({}), 0u);
+  EXPECT_TRUE(CaptureDisplayNames({}).empty());
+}

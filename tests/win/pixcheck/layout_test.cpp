@@ -4,6 +4,8 @@
 // every text fits its control as its font draws it, and every button shows
 // its face again after maximising without the mouse passing over it. The
 // window runs inside this test, which measures with the controls' own fonts.
+// The same at each display scaling: a copy of this test program started at
+// that scaling hosts the window (a process keeps the DPI it started with).
 
 #include <windows.h>
 #include <commctrl.h>
@@ -12,6 +14,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/win32/dpi.h"
+#include "imagefinder/win32/pixcheck_services.h"
 #include "imagefinder/win32/uniPixcheck.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"
@@ -130,9 +134,12 @@ class PixcheckLayout : public ::testing::Test {
   // Method 3 on the two buttons: the warning, the note and the legend show.
   std::vector<std::string> Args() const { return {dir_.File("ok.png"), dir_.File("dialog.png"), "3", "0"}; }
 
-  static void CheckLayout(const TfrmPixcheck& form, const std::string& size) {
-    SCOPED_TRACE(size);
+  // inside: every control within the client area and off the picture; false
+  // only where the window cannot be as large as its minimum on this screen.
+  static void CheckLayout(const TfrmPixcheck& form, const std::string& size, bool inside = true) {
+    SCOPED_TRACE(size + " at " + std::to_string(form.Dpi()) + " DPI");
     HWND window = form.Handle();
+    const UINT dpi = form.Dpi();
     RECT client;
     GetClientRect(window, &client);
     const RECT picture = form.ImageArea();
@@ -143,15 +150,34 @@ class PixcheckLayout : public ::testing::Test {
     for (size_t i = 0; i < controls.size(); ++i) {
       const RECT a = ClientRectOf(window, controls[i]);
       RECT both;
-      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right && a.bottom <= client.bottom)
-          << Name(controls[i]) << " leaves the window";
-      EXPECT_FALSE(IntersectRect(&both, &a, &picture)) << Name(controls[i]) << " covers the picture";
+      if (inside) {
+        EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= client.right && a.bottom <= client.bottom)
+            << Name(controls[i]) << " leaves the window";
+        EXPECT_FALSE(IntersectRect(&both, &a, &picture)) << Name(controls[i]) << " covers the picture";
+      }
       for (size_t j = i + 1; j < controls.size(); ++j) {
         const RECT b = ClientRectOf(window, controls[j]);
         EXPECT_FALSE(IntersectRect(&both, &a, &b)) << Name(controls[i]) << " overlaps " << Name(controls[j]);
       }
       EXPECT_EQ(Cut(controls[i]), "") << Name(controls[i]);
+      const LONG type = GetWindowLongW(controls[i], GWL_STYLE) & BS_TYPEMASK;
+      if (harness::ClassOf(controls[i]) == "Button" && (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON)) {
+        // The system's glyph at this DPI, whole, in the row.
+        EXPECT_GE(a.bottom - a.top, ::win32::SystemMetricForDpi(SM_CYMENUCHECK, dpi)) << Name(controls[i]);
+      }
+      if (GetDlgCtrlID(controls[i]) == ids::kThresholdSpin) {
+        // The arrows as wide as a scroll bar's, each at least half the
+        // field's height.
+        EXPECT_GE(a.right - a.left, ::win32::SystemMetricForDpi(SM_CXVSCROLL, dpi)) << "the spin arrows";
+        EXPECT_GE(a.bottom - a.top, ClientRectOf(window, GetDlgItem(window, ids::kThreshold)).bottom -
+                                        ClientRectOf(window, GetDlgItem(window, ids::kThreshold)).top);
+      }
     }
+    // The fonts grow with the DPI.
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(window, ids::kTemplateLabel), WM_GETFONT, 0, 0)),
+               sizeof font, &font);
+    EXPECT_EQ(font.lfHeight, -::win32::ScaleForDpi(12, dpi));
   }
 
   testing_support::TempDir dir_;
@@ -176,6 +202,7 @@ TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, TfrmPixcheck::kDefaultClientWidth);
   EXPECT_EQ(client.bottom, TfrmPixcheck::kDefaultClientHeight);
+  EXPECT_EQ(form.Dpi(), 96u) << "this test program runs at 96 DPI";
   CheckLayout(form, "default");
 
   // Made as small as it goes: the frame stops at the minimum.
@@ -207,6 +234,139 @@ TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   }
   DestroyWindow(window);
   Pump();
+}
+
+// Moved to a display of another scaling: the system sends WM_DPICHANGED
+// with the rectangle it suggests; the window takes it, with fonts and
+// layout for the new DPI, and back again.
+TEST_F(PixcheckLayout, FollowsAChangeOfDpi) {
+  TfrmPixcheck form(GetModuleHandleW(nullptr));
+  form.Create(Args());
+  form.Show(SW_SHOWNORMAL);
+  HWND window = form.Handle();
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        Pump();
+        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty();
+      },
+      kPatience));
+  for (const UINT dpi : {120u, 96u}) {
+    const SIZE frame = ::win32::WindowSizeForClient(
+        {::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth + 40, dpi),
+         ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight + 20, dpi)},
+        GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+    RECT suggested{10, 5, 10 + frame.cx, 5 + frame.cy};
+    SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    Pump();
+    EXPECT_EQ(form.Dpi(), dpi);
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, suggested.left);
+    EXPECT_EQ(r.top, suggested.top);
+    EXPECT_EQ(r.right, suggested.right);
+    EXPECT_EQ(r.bottom, suggested.bottom);
+    CheckLayout(form, "after the change");
+  }
+  DestroyWindow(window);
+  Pump();
+}
+
+// A screenshot of the part of the window that the screen shows (all of it
+// unless it is larger than the screen), as the other screenshots are saved.
+void SaveVisiblePart(HWND window, const std::string& name) {
+  Pump();
+  RECT r, screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, seen;
+  GetWindowRect(window, &r);
+  IntersectRect(&seen, &r, &screen);
+  const std::string folder = kDist + "../screenshots/";
+  CreateDirectoryW(base::Widen(folder).c_str(), nullptr);
+  WriteImage(folder + name + ".bmp", imagefinder::win32::CaptureScreen(seen));
+}
+
+// The window at one scaling, hosted by a copy of this program that the test
+// below starts at that DPI: default, minimum and maximised sizes, each
+// checked as above, and screenshots of the default size at 144 and 192 DPI.
+// Skipped when run on its own.
+TEST_F(PixcheckLayout, AtTheDpiThisProgramWasStartedWith) {
+  wchar_t wanted[16] = {};
+  if (!GetEnvironmentVariableW(L"CWV_PIXCHECK_DPI", wanted, 16)) GTEST_SKIP() << "started by ScaledLayouts only";
+  const UINT dpi = static_cast<UINT>(_wtoi(wanted));
+  ASSERT_EQ(::win32::SystemDpi(), dpi) << "the scaling was not taken at the start";
+  TfrmPixcheck form(GetModuleHandleW(nullptr));
+  form.Create(Args());
+  form.Show(SW_SHOWNORMAL);
+  HWND window = form.Handle();
+  ASSERT_EQ(form.Dpi(), dpi);
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        Pump();
+        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty() &&
+               !harness::TextOf(GetDlgItem(window, ids::kMethod3Note)).empty() &&
+               IsWindowVisible(GetDlgItem(window, ids::kLegend));
+      },
+      kPatience));
+  // Whether the window can be as large as its minimum on this screen (not
+  // at 192 DPI on 1280 × 1024, a screen of 640 × 512 at 96 DPI): where it
+  // cannot, the default and maximised windows are smaller than the layout,
+  // and only the minimum (larger than the screen) is checked whole.
+  const base::ScreenRect work = ::win32::PrimaryWorkArea();
+  const SIZE least = ::win32::WindowSizeForClient(
+      {::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth, dpi), ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight, dpi)},
+      GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+  const bool fits = least.cx <= work.Width() && least.cy <= work.Height();
+
+  RECT client, frame;
+  GetClientRect(window, &client);
+  GetWindowRect(window, &frame);
+  // The default size scaled, cut to the screen where it is larger, and on it.
+  const SIZE standard = ::win32::WindowSizeForClient(
+      {::win32::ScaleForDpi(TfrmPixcheck::kDefaultClientWidth, dpi),
+       ::win32::ScaleForDpi(TfrmPixcheck::kDefaultClientHeight, dpi)},
+      GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+  if (fits) {
+    EXPECT_EQ(frame.right - frame.left, std::min<int>(standard.cx, work.Width()));
+    EXPECT_EQ(frame.bottom - frame.top, std::min<int>(standard.cy, work.Height()));
+    EXPECT_TRUE(frame.left >= work.Left && frame.top >= work.Top && frame.right <= work.Right &&
+                frame.bottom <= work.Bottom);
+  }
+  CheckLayout(form, "default", fits);
+  if (dpi == 144 || dpi == 192) SaveVisiblePart(window, "pixcheck-dpi" + std::to_string(dpi));
+
+  SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOMOVE);
+  Pump();
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, ::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth, dpi));
+  EXPECT_EQ(client.bottom, ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight, dpi));
+  CheckLayout(form, "minimum");
+
+  ShowWindow(window, SW_MAXIMIZE);
+  Pump();
+  CheckLayout(form, "maximised", fits);
+  if (dpi == 144 || dpi == 192) SaveVisiblePart(window, "pixcheck-dpi" + std::to_string(dpi) + "-maximised");
+  DestroyWindow(window);
+  Pump();
+}
+
+// Each scaling in its own copy of this program, one start each.
+TEST(PixcheckScaling, ScaledLayouts) {
+  if (GetEnvironmentVariableW(L"CWV_PIXCHECK_DPI", nullptr, 0)) GTEST_SKIP() << "inside a copy";
+  wchar_t self[MAX_PATH * 4];
+  GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  // The copy writes no report over this program's.
+  wchar_t report[1024] = {};
+  const bool has_report = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024) != 0;
+  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+  for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+    SCOPED_TRACE(std::to_string(dpi) + " DPI");
+    const harness::ScopedLogPixels scaling(dpi);
+    SetEnvironmentVariableW(L"CWV_PIXCHECK_DPI", std::to_wstring(dpi).c_str());
+    harness::Process copy =
+        harness::Start(base::Narrow(self), "--gtest_filter=PixcheckLayout.AtTheDpiThisProgramWasStartedWith");
+    SetEnvironmentVariableW(L"CWV_PIXCHECK_DPI", nullptr);
+    ASSERT_TRUE(copy.Handle());
+    EXPECT_EQ(copy.Wait(4 * kPatience), std::optional<DWORD>(0)) << "the copy's failures are printed above";
+  }
+  if (has_report) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
 }
 
 }  // namespace
