@@ -275,9 +275,24 @@ TEST(WizardDpi, EveryPageFitsAtEachScaling) {
 
 // The converter's manifest asks for per-monitor awareness (system-wide on
 // older Windows); the test program carries the same manifest. Where the
-// system can say, the window is not unaware.
+// system can say, the window is not unaware. (This Wine reports every
+// process per-monitor aware, with or without a manifest, so the manifest in
+// Cwvpack.exe is read as well.)
 TEST(WizardDpi, TheWindowIsDpiAware) {
   if (DpiAsked() != 0) GTEST_SKIP();
+  {
+    HMODULE exe = LoadLibraryExW(base::Widen(kDist + "Cwvpack.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(exe);
+    HRSRC res = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_TRUE(res);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, res)));
+    const std::string manifest(bytes, SizeofResource(exe, res));
+    FreeLibrary(exe);
+    EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+              std::string::npos)
+        << manifest;
+  }
   const std::string thread = win32::ThreadDpiAwarenessName();
   std::printf("awareness reported: %s\n", thread.c_str());
   if (thread != "unknown") EXPECT_NE(thread, "unaware");
