@@ -6,13 +6,18 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "base/utf.h"
+#include "base/win32/dpi.h"
+#include "base/window_placement.h"
 #include "converter/win32/control_ids.h"
 #include "converter/win32/path_ellipsis.h"
 #include "converter/win32/resource.h"
+#include "converter/win32/wizard_layout.h"
 
 using converter::OptionControl;
+namespace layout = win32::wizard_layout;
 
 namespace win32 {
 namespace {
@@ -55,12 +60,6 @@ const std::wstring& OpenFilter() {
   return filter;
 }
 
-HFONT MakeFont(int height, int weight, bool underline) {
-  return CreateFontW(-height, 0, 0, 0, weight, FALSE, underline, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     base::Widen("ＭＳ Ｐゴシック").c_str());
-}
-
 std::wstring WideTextOf(HWND w) {
   int n = GetWindowTextLengthW(w);
   std::wstring s(static_cast<size_t>(n) + 1, L'\0');
@@ -86,7 +85,6 @@ TfrmCwvpack::~TfrmCwvpack() {
 
 void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   HINSTANCE instance = app_.Instance();
-  icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_CWVPACK), IMAGE_ICON, 32, 32, 0));
   const std::wstring cls = base::Widen(converter::kWindowClass);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -113,35 +111,141 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   pc.lpszClassName = kPageClass;
   RegisterClassExW(&pc);
 
-  font_.Reset(MakeFont(12, FW_NORMAL, false));
-  title_font_.Reset(MakeFont(16, FW_BOLD, false));
-  bold_font_.Reset(MakeFont(12, FW_BOLD, false));
-  link_font_.Reset(MakeFont(12, FW_NORMAL, true));
   white_brush_.Reset(CreateSolidBrush(kWhite));
   banner_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   folder_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_FOLDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
   // A dialog frame with only a close box and no icon in the caption, owned by
   // the application window, which carries the taskbar button. The outer size
-  // follows from the fixed client area.
-  RECT r{0, 0, kClientWidth, kClientHeight};
-  AdjustWindowRectEx(&r, kStyle, FALSE, kExStyle);
-  handle_ = CreateWindowExW(kExStyle, cls.c_str(), base::Widen(kCaption).c_str(), kStyle, 0, 0, r.right - r.left,
-                            r.bottom - r.top, app_.Handle(), nullptr, instance, this);
+  // follows from the client area, laid out for the DPI of the primary
+  // monitor, where the window is created.
+  dpi_ = SystemDpi();
+  const SIZE outer = WindowSizeForClient(layout::ClientSize(dpi_), kStyle, kExStyle, false, dpi_);
+  handle_ = CreateWindowExW(kExStyle, cls.c_str(), base::Widen(kCaption).c_str(), kStyle, 0, 0, outer.cx, outer.cy,
+                            app_.Handle(), nullptr, instance, this);
   app_.SetMainWindow(handle_);
   DragAcceptFiles(handle_, TRUE);
+  dpi_ = DpiForWindow(handle_);
+  CreateDpiResources();
+  SetClientSize();
   CreateControls();
   // Enter presses Next unless the focus is on another push button.
   SendMessageW(handle_, DM_SETDEFID, ids::kNext, 0);
   Handler([&] { run_.FormCreate(args); });
   SetWindowTextW(Control(ids::kLabel1), base::Widen(kWelcomeText).c_str());
-  // The label sizes suit the window's font; where the system stands in
-  // another font with taller lines, a label grows into the free space below
-  // it rather than cut its last line off.
-  FitLabelHeight(ids::kLabel1, 117);
-  FitLabelHeight(ids::kLabel4, 177);
-  FitLabelHeight(ids::kLabel8, 108);
-  FitLabelHeight(ids::kRestart, 170);
+  FitLabelHeights();
+  // A stored position is kept while the title bar can be grabbed on some
+  // monitor; one where no monitor is any more gives way to the default.
+  KeepReachable();
+}
+
+void TfrmCwvpack::CreateDpiResources() {
+  font_.Reset(layout::CreateFontFor(layout::Font::Normal, dpi_));
+  title_font_.Reset(layout::CreateFontFor(layout::Font::Title, dpi_));
+  bold_font_.Reset(layout::CreateFontFor(layout::Font::Bold, dpi_));
+  link_font_.Reset(layout::CreateFontFor(layout::Font::Link, dpi_));
+  // The program icon has 32 x 32 and 16 x 16 images; other sizes are
+  // scaled from the nearer one.
+  const int icon = ScaleForDpi(layout::kIconSize, dpi_);
+  icon_.Reset(static_cast<HICON>(
+      LoadImageW(app_.Instance(), MAKEINTRESOURCEW(IDI_CWVPACK), IMAGE_ICON, icon, icon, LR_DEFAULTCOLOR)));
+}
+
+// The client area exactly the layout's: the frame is measured as it is, so
+// the size holds whatever frame the system draws at this DPI.
+void TfrmCwvpack::SetClientSize() {
+  const SIZE want = layout::ClientSize(dpi_);
+  RECT outer, client;
+  GetWindowRect(handle_, &outer);
+  GetClientRect(handle_, &client);
+  if (client.right == want.cx && client.bottom == want.cy) return;
+  const int width = want.cx + (outer.right - outer.left) - client.right;
+  const int height = want.cy + (outer.bottom - outer.top) - client.bottom;
+  SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+HFONT TfrmCwvpack::FontFor(layout::Font font) const {
+  switch (font) {
+    case layout::Font::Title: return static_cast<HFONT>(title_font_.Get());
+    case layout::Font::Bold: return static_cast<HFONT>(bold_font_.Get());
+    case layout::Font::Link: return static_cast<HFONT>(link_font_.Get());
+    case layout::Font::Normal: break;
+  }
+  return static_cast<HFONT>(font_.Get());
+}
+
+// The label sizes suit the window's font; where the system stands in another
+// font with taller lines, a label grows into the free space below it rather
+// than cut its last line off. A one-line label is at least as tall as its
+// characters: at some sizes the font's characters come out a pixel taller
+// than the scaled height.
+void TfrmCwvpack::FitLabelHeights() {
+  for (const layout::Control& c : layout::Controls()) {
+    if (c.GrowUntil > 0) {
+      FitLabelHeight(c.Id, ScaleForDpi(c.GrowUntil, dpi_));
+    } else if ((c.Style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP && c.Class == std::wstring_view(L"STATIC")) {
+      HWND label = Control(c.Id);
+      HDC dc = GetDC(label);
+      HGDIOBJ old = SelectObject(dc, FontFor(c.Face));
+      TEXTMETRICW tm{};
+      GetTextMetricsW(dc, &tm);
+      SelectObject(dc, old);
+      ReleaseDC(label, dc);
+      const layout::Box b = layout::Scaled(c, dpi_);
+      const int height = std::max<int>(b.Height, tm.tmHeight - tm.tmInternalLeading);
+      if (height != b.Height) SetWindowPos(label, nullptr, 0, 0, b.Width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+  }
+}
+
+// Puts every control where the layout has it at the window's DPI, in the
+// fonts for that DPI.
+void TfrmCwvpack::LayOut() {
+  for (int p = 0; p < 4; ++p) {
+    const layout::Box b = layout::Scaled(layout::Page(p), dpi_);
+    SetWindowPos(pages_[p], nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  for (const layout::Control& c : layout::Controls()) {
+    HWND control = Control(c.Id);
+    if (c.Id == ids::kImage2) SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
+    const layout::Box b = layout::Scaled(c, dpi_);
+    SetWindowPos(control, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.Face)), TRUE);
+  }
+  FitLabelHeights();
+  if (!output_path_.empty()) SetOutputPathText(output_path_);
+  InvalidateRect(handle_, nullptr, TRUE);
+}
+
+// WM_DPICHANGED: the window has moved to a monitor of another DPI (or the
+// user changed the scaling); the system suggests where it should now be.
+void TfrmCwvpack::OnDpiChanged(UINT dpi, const RECT& suggested) {
+  if (dpi == 0 || dpi == dpi_) {
+    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    return;
+  }
+  dpi_ = dpi;
+  CreateDpiResources();
+  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The client area is exactly the layout's, whatever the suggestion.
+  SetClientSize();
+  LayOut();
+}
+
+void TfrmCwvpack::KeepReachable() {
+  RECT r{};
+  GetWindowRect(handle_, &r);
+  const base::ScreenRect window{r.left, r.top, r.right, r.bottom};
+  // The strip that can be grabbed: the top of the frame and the caption.
+  const int caption = SystemMetricForDpi(SM_CYCAPTION, dpi_) + SystemMetricForDpi(SM_CYFIXEDFRAME, dpi_);
+  const std::vector<base::ScreenRect> work = WorkAreas();
+  if (window.Width() <= 0 || base::TitleBarReachable(window, caption, work)) return;
+  // The default place: centred on the primary screen.
+  const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - window.Width() / 2;
+  const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - window.Height() / 2;
+  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmCwvpack::FitLabelHeight(int id, int max_bottom) {
@@ -157,7 +261,7 @@ void TfrmCwvpack::FitLabelHeight(int id, int max_bottom) {
   SelectObject(dc, old);
   ReleaseDC(label, dc);
   // An underlined font draws its line just below the characters.
-  const int needed = measure.bottom + (id == ids::kRestart ? 2 : 0);
+  const int needed = measure.bottom + (id == ids::kRestart ? ScaleForDpi(2, dpi_) : 0);
   const int height = std::min<int>(std::max<int>(r.bottom - r.top, needed), max_bottom - r.top);
   if (height > r.bottom - r.top) SetWindowPos(label, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER);
 }
@@ -166,92 +270,47 @@ void TfrmCwvpack::Handler(const std::function<void()>& handler) { run_.ReportErr
 
 // --- Building the window ---------------------------------------------------
 
-HWND TfrmCwvpack::AddControl(HWND parent, const wchar_t* cls, const char* text, DWORD style, int x, int y, int w,
-                             int h, int id, HFONT font, DWORD ex_style) {
-  HWND c = CreateWindowExW(ex_style, cls, base::Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, x, y, w, h,
-                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app_.Instance(), nullptr);
-  SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : static_cast<HFONT>(font_.Get())), FALSE);
-  return c;
+HWND TfrmCwvpack::AddControl(HWND parent, const layout::Control& c) {
+  const layout::Box b = layout::Scaled(c, dpi_);
+  HWND control = CreateWindowExW(c.ExStyle, c.Class, base::Widen(c.Text).c_str(), WS_CHILD | WS_VISIBLE | c.Style,
+                                 b.Left, b.Top, b.Width, b.Height, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), app_.Instance(), nullptr);
+  SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.Face)), FALSE);
+  return control;
 }
 
 void TfrmCwvpack::CreateControls() {
-  const HFONT title_font = static_cast<HFONT>(title_font_.Get());
   // The pages come first, so their controls lead the tab order, then the
   // buttons in the order Help, Back, Next, Close.
   for (int p = 0; p < 4; ++p) {
-    pages_[p] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | (p == 0 ? WS_VISIBLE : 0), 120, 44,
-                                343, p == 0 ? 179 : 177, handle_,
+    const layout::Box b = layout::Scaled(layout::Page(p), dpi_);
+    pages_[p] = CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | (p == 0 ? WS_VISIBLE : 0), b.Left,
+                                b.Top, b.Width, b.Height, handle_,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::kPage0 + p)), app_.Instance(), this);
   }
-  AddControl(handle_, L"STATIC", "Clickweaver設定ファイルの選択", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 123, 11, 244, 16,
-             ids::kTitle, title_font);
-
-  // Page 0: the settings file.
-  HWND p0 = pages_[0];
-  AddControl(p0, L"STATIC", "", SS_LEFT | SS_NOPREFIX, 1, 2, 339, 100, ids::kLabel1);
-  AddControl(p0, L"STATIC", "変換するClickweaver設定ファイルの選択：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 13, 119, 222,
-             12, ids::kLabel2);
-  AddControl(p0, WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, 14, 140, 293, 20, ids::kCwvName, nullptr,
-             WS_EX_CLIENTEDGE);
-  HWND browse = AddControl(p0, WC_BUTTONW, "", BS_OWNERDRAW, 309, 138, 23, 23, ids::kBrowse);
   tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, app_.Instance(), nullptr));
-  AddTooltip(browse, "開く");
-
-  // Page 1: the run options.
-  HWND p1 = pages_[1];
-  AddControl(p1, L"STATIC", "作成する実行ファイルの可視性", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 4, 2, 159, 12,
-             ids::kLabel3);
-  AddControl(p1, WC_BUTTONW, "何も表示しない(&F)", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 16, 21, 113, 17,
-             ids::kRad1);
-  AddControl(p1, WC_BUTTONW, "トレイアイコンで表示する(&T)", BS_AUTORADIOBUTTON, 16, 44, 163, 17, ids::kRad2);
-  AddControl(p1, WC_BUTTONW, "起動と同時に再生(&R)", WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX | WS_DISABLED, 36, 68,
-             129, 17, ids::kDouji);
-  AddControl(p1, WC_BUTTONW, "最後まで再生したら終了(&D)", WS_TABSTOP | BS_AUTOCHECKBOX | WS_DISABLED, 36, 94, 161,
-             17, ids::kEndClose);
-  AddControl(p1, WC_BUTTONW, "再生・停止の制御キーで終了(&K)", WS_TABSTOP | BS_AUTOCHECKBOX | WS_DISABLED, 36, 119,
-             185, 17, ids::kHotClose);
-  AddControl(p1, L"STATIC", "※", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP, 19, 148, 13, 12, ids::kLabel5,
-             static_cast<HFONT>(bold_font_.Get()));
-  AddControl(p1, L"STATIC",
-             "安全に処理を途中停止できるよう、できる限り再生・停止の制御キーはClickweaver側で設定しておいてください。",
-             SS_LEFT | SS_NOPREFIX, 34, 148, 297, 27, ids::kLabel4);
-  CheckDlgButton(p1, ids::kRad1, BST_CHECKED);
-  for (int id : {ids::kDouji, ids::kEndClose, ids::kHotClose}) CheckDlgButton(p1, id, BST_CHECKED);
-
-  // Page 2: the executable's name.
-  HWND p2 = pages_[2];
-  AddControl(p2, L"STATIC",
-             "作成する実行ファイルの名前を決めて下さい。\r\n\r\n特に問題がなければ[次へ]を押すと、元の設定ファイルと同じ場所に実行ファイルが作成されます。",
-             SS_LEFT | SS_NOPREFIX, 6, 8, 333, 54, ids::kLabel6);
-  AddControl(p2, L"STATIC", "ファイル名：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 16, 73, 59, 12, ids::kLabel7);
-  AddControl(p2, WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, 79, 70, 254, 20, ids::kExeName, nullptr,
-             WS_EX_CLIENTEDGE);
-  HWND g1 = AddControl(p2, PROGRESS_CLASSW, "", 0, 24, 140, 292, 22, ids::kProgress);
-  SendMessageW(g1, PBM_SETRANGE32, 0, 100);
-  SendMessageW(g1, PBM_SETPOS, 0, 0);
-
-  // Page 3: done.
-  HWND p3 = pages_[3];
-  HWND image2 = AddControl(p3, L"STATIC", "", SS_ICON, 7, 6, 32, 32, ids::kImage2);
-  SendMessageW(image2, STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
-  // Owner-drawn to centre its lines vertically; it reports the mouse to its
-  // tooltip, which holds the whole path when the label shows it shortened.
-  HWND exe_path = AddControl(p3, L"STATIC", "", SS_OWNERDRAW | SS_NOTIFY, 48, 9, 289, 28, ids::kExePath);
-  AddTooltip(exe_path, "");
-  AddControl(p3, L"STATIC", "実行ファイルの作成が完了しました。\r\n\r\n作成した実行ファイルをどうぞご活用下さい！",
-             SS_LEFT | SS_NOPREFIX, 7, 54, 229, 36, ids::kLabel8);
-  AddControl(p3, WC_BUTTONW, "作成先のフォルダを開く(&F)", WS_TABSTOP | BS_PUSHBUTTON, 8, 110, 166, 25,
-             ids::kOpenFolder);
-  AddControl(p3, L"STATIC", "最初に戻る", SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY, 252, 152, 57, 12,
-             ids::kRestart, static_cast<HFONT>(link_font_.Get()));
-
-  // The button row.
-  AddControl(handle_, WC_BUTTONW, "ヘルプ(&H)", WS_TABSTOP | BS_PUSHBUTTON, 12, 244, 83, 25, ids::kHelp);
-  AddControl(handle_, WC_BUTTONW, "< 戻る(&B)", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, 200, 244, 83, 25, ids::kBack);
-  AddControl(handle_, WC_BUTTONW, "次へ(&N) >", WS_TABSTOP | BS_DEFPUSHBUTTON | WS_DISABLED, 283, 244, 83, 25,
-             ids::kNext);
-  AddControl(handle_, WC_BUTTONW, "閉じる(&C)", WS_TABSTOP | BS_PUSHBUTTON, 377, 244, 83, 25, ids::kClose);
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, app_.Instance(),
+                                 nullptr));
+  for (const layout::Control& c : layout::Controls()) {
+    HWND control = AddControl(c.Page < 0 ? handle_ : pages_[c.Page], c);
+    switch (c.Id) {
+      case ids::kBrowse: AddTooltip(control, "開く"); break;
+      case ids::kExePath: AddTooltip(control, ""); break;
+      case ids::kProgress:
+        SendMessageW(control, PBM_SETRANGE32, 0, 100);
+        SendMessageW(control, PBM_SETPOS, 0, 0);
+        break;
+      case ids::kImage2: {
+        SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
+        const layout::Box b = layout::Scaled(c, dpi_);
+        SetWindowPos(control, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      default: break;
+    }
+  }
+  CheckDlgButton(pages_[1], ids::kRad1, BST_CHECKED);
+  for (int id : {ids::kDouji, ids::kEndClose, ids::kHotClose}) CheckDlgButton(pages_[1], id, BST_CHECKED);
 
   for (int id : kPushButtons)
     SetWindowSubclass(Control(id), PushButtonProc, 0, reinterpret_cast<DWORD_PTR>(this));
@@ -292,17 +351,27 @@ void TfrmCwvpack::Paint() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(handle_, &ps);
   // Panel3: the white header with the side banner at its left.
-  RECT header{0, 0, kClientWidth, 234};
+  const SIZE client = layout::ClientSize(dpi_);
+  const int header_height = ScaleForDpi(layout::kHeaderHeight, dpi_);
+  RECT header{0, 0, client.cx, header_height};
   FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
   if (HBITMAP banner = static_cast<HBITMAP>(banner_.Get())) {
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, banner);
-    BitBlt(dc, 0, 0, 100, 234, mem, 0, 0, SRCCOPY);
+    const int width = ScaleForDpi(layout::kBannerWidth, dpi_);
+    if (dpi_ == kLayoutDpi) {
+      BitBlt(dc, 0, 0, width, header_height, mem, 0, 0, SRCCOPY);
+    } else {
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchBlt(dc, 0, 0, width, header_height, mem, 0, 0, layout::kBannerWidth, layout::kHeaderHeight, SRCCOPY);
+    }
     SelectObject(mem, old);
     DeleteDC(mem);
   }
   // Bevel2: an etched line along the top of its box.
-  RECT bevel{120, 34, 120 + 344, 34 + 10};
+  const layout::Box b = layout::Scaled(layout::Bevel(), dpi_);
+  RECT bevel{b.Left, b.Top, b.Right(), b.Bottom()};
   DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
   EndPaint(handle_, &ps);
 }
@@ -325,9 +394,11 @@ void TfrmCwvpack::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
   if (HBITMAP folder = static_cast<HBITMAP>(folder_.Get())) {
     HDC mem = CreateCompatibleDC(item.hDC);
     HGDIOBJ old = SelectObject(mem, folder);
-    const int x = r.left + (r.right - r.left - 16) / 2 + (pressed ? 1 : 0);
-    const int y = r.top + (r.bottom - r.top - 16) / 2 + (pressed ? 1 : 0);
-    TransparentBlt(item.hDC, x, y, 16, 16, mem, 0, 0, 16, 16, RGB(255, 0, 255));
+    const int size = ScaleForDpi(layout::kFolderSize, dpi_);
+    const int x = r.left + (r.right - r.left - size) / 2 + (pressed ? 1 : 0);
+    const int y = r.top + (r.bottom - r.top - size) / 2 + (pressed ? 1 : 0);
+    TransparentBlt(item.hDC, x, y, size, size, mem, 0, 0, layout::kFolderSize, layout::kFolderSize,
+                   RGB(255, 0, 255));
     SelectObject(mem, old);
     DeleteDC(mem);
   }
@@ -403,6 +474,9 @@ LRESULT TfrmCwvpack::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_PAINT:
       Paint();
+      return 0;
+    case WM_DPICHANGED:
+      OnDpiChanged(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
       return 0;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
@@ -665,6 +739,7 @@ void TfrmCwvpack::SetExecutableNameText(const std::string& text) {
 }
 
 void TfrmCwvpack::SetOutputPathText(const std::string& text) {
+  output_path_ = text;
   HWND label = Control(ids::kExePath);
   const std::wstring path = base::Widen(text);
   // The label keeps its size: a path longer than its lines loses the middle

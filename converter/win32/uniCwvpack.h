@@ -29,16 +29,13 @@
 #include "converter/win32/message_boxes.h"
 #include "converter/win32/registry_options.h"
 #include "converter/win32/system_services.h"
+#include "converter/win32/wizard_layout.h"
 #include "stubcipher/Blowfish.h"
 
 namespace win32 {
 
 class TfrmCwvpack final : public converter::WizardView {
  public:
-  // The client area's size in pixels, never scaled to the screen.
-  static constexpr int kClientWidth = 473;
-  static constexpr int kClientHeight = 279;
-
   explicit TfrmCwvpack(Application& app);
   ~TfrmCwvpack() override;
   TfrmCwvpack(const TfrmCwvpack&) = delete;
@@ -78,12 +75,23 @@ class TfrmCwvpack final : public converter::WizardView {
   // Runs an event handler, showing what it raises in the default error box.
   void Handler(const std::function<void()>& handler);
 
+  // Display scaling: the window is laid out for dpi_, the DPI of the
+  // monitor it is on; the fonts and the icon are made for it.
+  void CreateDpiResources();
+  void SetClientSize();
+  void LayOut();
+  void OnDpiChanged(UINT dpi, const RECT& suggested);
+  HFONT FontFor(wizard_layout::Font font) const;
+  // Moves the window to its default place when its title bar cannot be
+  // grabbed on any monitor's work area.
+  void KeepReachable();
+
   void CreateControls();
-  HWND AddControl(HWND parent, const wchar_t* cls, const char* text, DWORD style, int x, int y, int w, int h,
-                  int id, HFONT font = nullptr, DWORD ex_style = 0);
+  HWND AddControl(HWND parent, const wizard_layout::Control& control);
   HWND Control(int id) const;
   void AddTooltip(HWND tool, const char* text);
   HWND OptionWindow(converter::OptionControl control) const;
+  void FitLabelHeights();
   void FitLabelHeight(int id, int max_bottom);
   void Paint();
   LRESULT ColorStatic(HDC dc, HWND control);
@@ -120,7 +128,10 @@ class TfrmCwvpack final : public converter::WizardView {
   HWND pages_[4] = {};
   UniqueWindow tooltip_;
   std::string last_browsed_;  // the open-file dialog opens with it
+  std::string output_path_;   // page 3's path, whole, shortened again after scaling
+  UINT dpi_ = 96;
 
+  // The fonts at the window's DPI (the sizes are those at 96 DPI).
   UniqueGdiObject font_;        // "ＭＳ Ｐゴシック", 12 px, Shift-JIS
   UniqueGdiObject title_font_;  // the same, bold, 16 px
   UniqueGdiObject bold_font_;   // the same, bold (the red mark of page 1)
@@ -128,7 +139,7 @@ class TfrmCwvpack final : public converter::WizardView {
   UniqueGdiObject white_brush_;
   UniqueGdiObject banner_;
   UniqueGdiObject folder_;
-  HICON icon_ = nullptr;  // a shared resource icon: not destroyed
+  Unique<HICON, &DestroyIcon> icon_;  // the program icon at the window's DPI
 
   // The outside world of the run, and the run itself (declared last: it
   // holds references to the others).

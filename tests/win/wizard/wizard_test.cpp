@@ -352,6 +352,38 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
   }
 }
 
+// A stored position is used while the title bar can still be grabbed on the
+// screen's work area; where no monitor is any more, the window opens centred.
+TEST_F(Wizard, AStoredPositionIsUsedWhileTheTitleBarIsOnTheScreen) {
+  struct Case {
+    const char* left;
+    const char* top;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"123", "87", true},     // on the screen
+      {"-200", "40", true},    // partly off at the left, still reachable
+      {"5000", "5000", false}, // a monitor that is gone
+      {"100", "-300", false},  // the title bar above the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + ", " + c.top);
+    ForgetStoredOptions();
+    Store({{L"Left", c.left}, {L"Top", c.top}});
+    Launch();
+    RECT r;
+    GetWindowRect(window, &r);
+    if (c.kept) {
+      EXPECT_EQ(r.left, std::atoi(c.left));
+      EXPECT_EQ(r.top, std::atoi(c.top));
+    } else {
+      EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+      EXPECT_EQ(r.top, GetSystemMetrics(SM_CYSCREEN) / 2 - (r.bottom - r.top) / 2);
+    }
+    CloseAndWait();
+  }
+}
+
 // The open-file dialog: its two filters with the first selected, one file
 // at a time, no read-only box, resizable; a typed name is taken as it is
 // (neither must it exist nor does it get an extension); cancelling changes
