@@ -134,6 +134,26 @@ class PixcheckLayout : public ::testing::Test {
   // Method 3 on the two buttons: the warning, the note and the legend show.
   std::vector<std::string> Args() const { return {dir_.File("ok.png"), dir_.File("dialog.png"), "3", "0"}; }
 
+  // Settled: the search shown, with its warning, its note and the legend.
+  static bool Settled(HWND window) {
+    return harness::WaitUntil(
+        [&] {
+          Pump();
+          return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty() &&
+                 !harness::TextOf(GetDlgItem(window, ids::kMethod3Note)).empty() &&
+                 IsWindowVisible(GetDlgItem(window, ids::kLegend));
+        },
+        kPatience);
+  }
+
+  // The frame of a client area given at 96 DPI, scaled to dpi, in the
+  // window's own style.
+  static SIZE FrameAt(HWND window, int width96, int height96, UINT dpi) {
+    return ::win32::WindowSizeForClient({::win32::ScaleForDpi(width96, dpi), ::win32::ScaleForDpi(height96, dpi)},
+                                        GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false,
+                                        dpi);
+  }
+
   // inside: every control within the client area and off the picture; false
   // only where the window cannot be as large as its minimum on this screen.
   static void CheckLayout(const TfrmPixcheck& form, const std::string& size, bool inside = true) {
@@ -188,15 +208,7 @@ TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   form.Create(Args());
   form.Show(SW_SHOWNORMAL);
   HWND window = form.Handle();
-  // Settled: the search shown, with its warning and its note.
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        Pump();
-        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty() &&
-               !harness::TextOf(GetDlgItem(window, ids::kMethod3Note)).empty() &&
-               IsWindowVisible(GetDlgItem(window, ids::kLegend));
-      },
-      kPatience));
+  ASSERT_TRUE(Settled(window));
 
   RECT client;
   GetClientRect(window, &client);
@@ -244,17 +256,9 @@ TEST_F(PixcheckLayout, FollowsAChangeOfDpi) {
   form.Create(Args());
   form.Show(SW_SHOWNORMAL);
   HWND window = form.Handle();
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        Pump();
-        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty();
-      },
-      kPatience));
+  ASSERT_TRUE(Settled(window));
   for (const UINT dpi : {120u, 96u}) {
-    const SIZE frame = ::win32::WindowSizeForClient(
-        {::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth + 40, dpi),
-         ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight + 20, dpi)},
-        GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+    const SIZE frame = FrameAt(window, TfrmPixcheck::kMinClientWidth + 40, TfrmPixcheck::kMinClientHeight + 20, dpi);
     RECT suggested{10, 5, 10 + frame.cx, 5 + frame.cy};
     SendMessageW(window, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
     Pump();
@@ -297,32 +301,20 @@ TEST_F(PixcheckLayout, AtTheDpiThisProgramWasStartedWith) {
   form.Show(SW_SHOWNORMAL);
   HWND window = form.Handle();
   ASSERT_EQ(form.Dpi(), dpi);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        Pump();
-        return !harness::TextOf(GetDlgItem(window, ids::kWarning)).empty() &&
-               !harness::TextOf(GetDlgItem(window, ids::kMethod3Note)).empty() &&
-               IsWindowVisible(GetDlgItem(window, ids::kLegend));
-      },
-      kPatience));
+  ASSERT_TRUE(Settled(window));
   // Whether the window can be as large as its minimum on this screen (not
   // at 192 DPI on 1280 × 1024, a screen of 640 × 512 at 96 DPI): where it
   // cannot, the default and maximised windows are smaller than the layout,
   // and only the minimum (larger than the screen) is checked whole.
   const base::ScreenRect work = ::win32::PrimaryWorkArea();
-  const SIZE least = ::win32::WindowSizeForClient(
-      {::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth, dpi), ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight, dpi)},
-      GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+  const SIZE least = FrameAt(window, TfrmPixcheck::kMinClientWidth, TfrmPixcheck::kMinClientHeight, dpi);
   const bool fits = least.cx <= work.Width() && least.cy <= work.Height();
 
   RECT client, frame;
   GetClientRect(window, &client);
   GetWindowRect(window, &frame);
   // The default size scaled, cut to the screen where it is larger, and on it.
-  const SIZE standard = ::win32::WindowSizeForClient(
-      {::win32::ScaleForDpi(TfrmPixcheck::kDefaultClientWidth, dpi),
-       ::win32::ScaleForDpi(TfrmPixcheck::kDefaultClientHeight, dpi)},
-      GetWindowLongW(window, GWL_STYLE), GetWindowLongW(window, GWL_EXSTYLE), false, dpi);
+  const SIZE standard = FrameAt(window, TfrmPixcheck::kDefaultClientWidth, TfrmPixcheck::kDefaultClientHeight, dpi);
   if (fits) {
     EXPECT_EQ(frame.right - frame.left, std::min<int>(standard.cx, work.Width()));
     EXPECT_EQ(frame.bottom - frame.top, std::min<int>(standard.cy, work.Height()));
