@@ -220,15 +220,14 @@ void TfrmCwvpack::LayOut() {
 // WM_DPICHANGED: the window has moved to a monitor of another DPI (or the
 // user changed the scaling); the system suggests where it should now be.
 void TfrmCwvpack::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  if (dpi == 0 || dpi == dpi_) {
-    SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
+  const bool changed = dpi != 0 && dpi != dpi_;
+  if (changed) {
+    dpi_ = dpi;
+    CreateDpiResources();
   }
-  dpi_ = dpi;
-  CreateDpiResources();
   SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!changed) return;
   // The client area is exactly the layout's, whatever the suggestion.
   SetClientSize();
   LayOut();
