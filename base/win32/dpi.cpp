@@ -16,10 +16,7 @@ F UserFunction(const char* name) {
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFn = UINT(WINAPI*)();
 using GetSystemMetricsForDpiFn = int(WINAPI*)(int, UINT);
-using SystemParametersInfoForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
 using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-using SetProcessDpiAwarenessContextFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
-using SetProcessDPIAwareFn = BOOL(WINAPI*)();
 using GetThreadDpiAwarenessContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)();
 using GetAwarenessFromDpiAwarenessContextFn = DPI_AWARENESS(WINAPI*)(DPI_AWARENESS_CONTEXT);
 using AreDpiAwarenessContextsEqualFn = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
@@ -64,23 +61,6 @@ int SystemMetricForDpi(int index, UINT dpi) {
   return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
 }
 
-LOGFONTW MessageFontForDpi(UINT dpi) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (auto f = UserFunction<SystemParametersInfoForDpiFn>("SystemParametersInfoForDpi")) {
-    if (f(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) return metrics.lfMessageFont;
-  }
-  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
-    return font;
-  }
-  LOGFONTW font{};
-  font.lfHeight = -ScaleForDpi(12, dpi);
-  font.lfCharSet = DEFAULT_CHARSET;
-  return font;
-}
-
 int ButtonRowHeight(int height96, UINT dpi) {
   return std::max(ScaleForDpi(height96, dpi), SystemMetricForDpi(SM_CYMENUCHECK, dpi) + 2);
 }
@@ -93,17 +73,6 @@ SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD ex_style, bool menu, UI
     AdjustWindowRectEx(&r, style, menu, ex_style);
   }
   return {r.right - r.left, r.bottom - r.top};
-}
-
-void EnsureDpiAwareness() {
-  if (auto get = UserFunction<GetThreadDpiAwarenessContextFn>("GetThreadDpiAwarenessContext")) {
-    auto awareness = UserFunction<GetAwarenessFromDpiAwarenessContextFn>("GetAwarenessFromDpiAwarenessContext");
-    if (awareness && awareness(get()) != DPI_AWARENESS_UNAWARE) return;
-  }
-  if (auto f = UserFunction<SetProcessDpiAwarenessContextFn>("SetProcessDpiAwarenessContext")) {
-    if (f(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
-  }
-  if (auto f = UserFunction<SetProcessDPIAwareFn>("SetProcessDPIAware")) f();
 }
 
 std::string ThreadDpiAwarenessName() {

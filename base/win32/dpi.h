@@ -35,9 +35,6 @@ UINT DpiForMonitor(HMONITOR monitor);
 // check box's or radio button's glyph, or SM_CYCAPTION).
 int SystemMetricForDpi(int index, UINT dpi);
 
-// The font that message boxes use, sized for `dpi`.
-LOGFONTW MessageFontForDpi(UINT dpi);
-
 // The height a check-box or radio-button row needs at `dpi`: its 96-DPI
 // height scaled, and never less than the system's glyph at that DPI and two
 // pixels of air.
@@ -46,11 +43,6 @@ int ButtonRowHeight(int height96, UINT dpi);
 // The outer size of a window whose client area is `client` at `dpi`
 // (AdjustWindowRectExForDpi where the system has it).
 SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD ex_style, bool menu, UINT dpi);
-
-// Asks for per-monitor (v2) awareness from code, for a process whose
-// manifest was not read for it (a host that starts us oddly). The manifest
-// is the proper place; this is a no-op where it took effect.
-void EnsureDpiAwareness();
 
 // The awareness of the calling thread, named for logs and tests: "unaware",
 // "system", "per-monitor", "per-monitor-v2", or "unknown" where the system
