@@ -63,8 +63,9 @@ TEST_F(Concurrent, PairsOfUnattendedRunsStartedTogetherEachWriteTheirOwnStubAndS
     // megabytes keep each conversion busy long enough to meet the other, and
     // sizes close to each other bring the two to their conversions together.
     const size_t size = 4000000 + 700000 * pair;
-    const std::string a = Settings("a" + std::to_string(pair), "macro.cwv", size);
-    const std::string b = Settings("b" + std::to_string(pair), "macro.cwvu", size + 77777 * (pair + 1));
+    const std::string n = std::to_string(pair);
+    const std::string a = Settings(std::string(1, 'a').append(n), "macro.cwv", size);
+    const std::string b = Settings(std::string(1, 'b').append(n), "macro.cwvu", size + 77777 * (pair + 1));
     const auto runs = RunConverters({{"-s \"" + a + "\"", {}}, {"-s \"" + b + "\"", {}}});
     for (const auto& run : runs) {
       EXPECT_EQ(run.exit_code, 0u);

@@ -177,7 +177,9 @@ TEST_F(Stream, AConversionKilledAtAnyMomentLeavesNothingAfterTheNextConversion) 
     ASSERT_TRUE(p.Running()) << "ended before the moment";
     p.Kill();
     EXPECT_EQ(ReadBytes(data + "big.exe"), "earlier executable");
-    if (&k == &cases[0]) EXPECT_FALSE(FileThere(attach)) << "killed after reading";
+    if (&k == &cases[0]) {
+      EXPECT_FALSE(FileThere(attach)) << "killed after reading";
+    }
   }
   // The killed conversions left a partial executable; the next conversion
   // of the same output (a small file now, under the same name) takes it

@@ -295,7 +295,9 @@ TEST(WizardDpi, TheWindowIsDpiAware) {
   }
   const std::string thread = win32::ThreadDpiAwarenessName();
   std::printf("awareness reported: %s\n", thread.c_str());
-  if (thread != "unknown") EXPECT_NE(thread, "unaware");
+  if (thread != "unknown") {
+    EXPECT_NE(thread, "unaware");
+  }
   ForgetStoredOptions();
   live::LiveWizard w;
   using WindowContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
@@ -350,7 +352,9 @@ TEST(WizardDpi, ADpiChangeLaysOutAgainWithoutDrift) {
         EXPECT_GE(at.bottom - at.top, want.Height) << c.Id;
       else
         EXPECT_EQ(at.bottom - at.top, want.Height) << c.Id;
-      if (has_font) EXPECT_EQ(FontHeightOf(control), layout::FontHeight(c.Face, dpi)) << c.Id;
+      if (has_font) {
+        EXPECT_EQ(FontHeightOf(control), layout::FontHeight(c.Face, dpi)) << c.Id;
+      }
     }
   }
   // Back at the start: the table of the layout test, to the pixel.

@@ -66,7 +66,9 @@ class LiveTest : public ::testing::Test {
     auto box = harness::WaitForMessageBox(GetCurrentProcessId(), 60s);
     ASSERT_TRUE(box) << "no message box";
     EXPECT_EQ(box->caption, caption);
-    if (!text.empty()) EXPECT_EQ(box->text, text);
+    if (!text.empty()) {
+      EXPECT_EQ(box->text, text);
+    }
     ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == box->window; }, 10s));
     Press(key, modifiers);
     ASSERT_TRUE(harness::WaitUntil([&] { return !IsWindow(box->window); }, 20s));

@@ -347,7 +347,9 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
       EXPECT_EQ(r.left, -200);
       EXPECT_EQ(r.top, 40);
     }
-    if (n == 2) EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+    if (n == 2) {
+      EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+    }
     CloseAndWait();
   }
 }
