@@ -142,10 +142,8 @@ TEST(PixcheckCapture, EqualsTheXScreenAt144Dpi) {
       << "run through with_x_screenshots.sh, which names the X screen's picture";
   wchar_t self[MAX_PATH * 4];
   GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-  wchar_t report[1024] = {};
-  const bool has_report = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024) != 0;
-  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
   {
+    const harness::ForACopyOfThisProgram copies;
     const harness::ScopedLogPixels scaling(144);
     SetEnvironmentVariableW(L"CWV_PIXCHECK_CAPTURE_COPY", L"1");
     harness::Process copy = harness::Start(base::Narrow(self), "--gtest_filter=PixcheckCapture.InACopy");
@@ -153,7 +151,6 @@ TEST(PixcheckCapture, EqualsTheXScreenAt144Dpi) {
     ASSERT_TRUE(copy.Handle());
     EXPECT_EQ(copy.Wait(2 * kPatience), std::optional<DWORD>(0)) << "the copy's failures are printed above";
   }
-  if (has_report) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
 }
 
 }  // namespace

@@ -344,10 +344,7 @@ TEST(PixcheckScaling, ScaledLayouts) {
   if (GetEnvironmentVariableW(L"CWV_PIXCHECK_DPI", nullptr, 0)) GTEST_SKIP() << "inside a copy";
   wchar_t self[MAX_PATH * 4];
   GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-  // The copy writes no report over this program's.
-  wchar_t report[1024] = {};
-  const bool has_report = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024) != 0;
-  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+  const harness::ForACopyOfThisProgram copies;
   for (const UINT dpi : {96u, 120u, 144u, 192u}) {
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
     const harness::ScopedLogPixels scaling(dpi);
@@ -358,7 +355,6 @@ TEST(PixcheckScaling, ScaledLayouts) {
     ASSERT_TRUE(copy.Handle());
     EXPECT_EQ(copy.Wait(4 * kPatience), std::optional<DWORD>(0)) << "the copy's failures are printed above";
   }
-  if (has_report) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
 }
 
 }  // namespace

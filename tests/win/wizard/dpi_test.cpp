@@ -192,10 +192,7 @@ std::pair<DWORD, std::string> RunSelf(const std::string& filter, UINT dpi) {
   GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
   std::wstring cmd = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + base::Widen(filter);
   SetEnvironmentVariableW(base::Widen(kDpiVariable).c_str(), std::to_wstring(dpi).c_str());
-  // The report file, if any, is this run's.
-  wchar_t report[MAX_PATH * 4] = {};
-  const DWORD report_length = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, MAX_PATH * 4);
-  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+  std::optional<harness::ForACopyOfThisProgram> copy(std::in_place);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -205,7 +202,7 @@ std::pair<DWORD, std::string> RunSelf(const std::string& filter, UINT dpi) {
   PROCESS_INFORMATION pi{};
   const BOOL started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableW(base::Widen(kDpiVariable).c_str(), nullptr);
-  if (report_length > 0) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
+  copy.reset();
   CloseHandle(out);
   if (!started) return {~0u, "the test program did not start again"};
   CloseHandle(pi.hThread);
