@@ -43,6 +43,7 @@ YEAR = r"(?:19|20)\d\d"
 COPYRIGHT = re.compile(r"(?:\bcopyright\b\s*(?:\(c\)|©)?|\(c\)|©)\s*((?:%s(?:\s*-\s*%s)?\s*[,.]?\s*)+)(.*)" % (YEAR, YEAR),
                        re.I)
 SOURCE_PACKAGE = {"opencv": "opencv", "libpng": "libpng1.6", "libjpeg-turbo": "libjpeg-turbo"}
+STATEMENT_FIRST = re.compile(r"\s*(?:copyright\b|\(c\)|©)", re.I)
 LICENCE_WORDS = re.compile(r"redistribut|permission|licen[cs]e|warrant|freely|public domain", re.I)
 DECORATION = re.compile(r"^[\s/*=#\-M\\|+]*$")
 
@@ -166,8 +167,11 @@ def holder_of(lines, k):
     holder = m.group(2)
     j = k
     while True:
-        holder = re.sub(r"^\s*by\s+", "", holder.strip(), flags=re.I)
-        holder = re.sub(r"[,.]?\s*all rights reserved.*$", "", holder, flags=re.I).strip(" \t,.;:")
+        holder = re.sub(r"^[\s*]*(?:by\s+)?", "", holder, flags=re.I)
+        # the holder ends where its sentence does: "All rights reserved",
+        # two spaces after a full stop, ", are derived from ..."
+        holder = re.sub(r"(?:[,.]?\s*all rights reserved|\.\s{2,}|,\s*are\b).*$", "", holder,
+                        flags=re.I).strip(" \t,.;:")
         if (holder and not re.search(r"(\bof the|\bby|\band|,)$", holder)) or j + 1 >= len(lines) \
                 or not lines[j + 1].strip() or COPYRIGHT.search(lines[j + 1]):
             break
@@ -220,8 +224,13 @@ def notices(cache, part):
             joined = "\n".join(lines)
             if not any(COPYRIGHT.search(l) for l in lines):
                 continue
-            if not header and not LICENCE_WORDS.search(joined):
-                continue  # a citation inside the code, not a notice
+            # Inside the code, a comment with no word of a licence is a
+            # notice when a line of it begins with the statement ("(C) 2006
+            # by ..." over a contributed function), not when a sentence
+            # quotes one (a book's copyright in an explanation).
+            if not header and not LICENCE_WORDS.search(joined) and \
+                    not any(STATEMENT_FIRST.match(l) for l in lines):
+                continue
             found.append(Notice(name, lines))
     return found, files
 
