@@ -84,8 +84,9 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   failed=$((failed + ${docs_bad:-1}))
   verdict "the checksums verify" bash -c "mkdir -p '$unpacked' && cd '$unpacked' && unzip -q -o '$zip_file' && cd Cwvpack-$version && sha256sum --quiet -c SHA256SUMS"
   verdict "programs and stubs built in two folders are byte-identical" same_programs "$stage" build/windows/dist
-  # No shipped file names a folder of the build machine: the unpacked zip,
-  # and the sample player inside each stub, deciphered.
+  # No shipped file names a folder of the build machine: the zip, its files,
+  # the sample player inside each stub, deciphered, and the pages compiled
+  # into the help (which holds them compressed).
   players=$clone/build/release/players
   mkdir -p "$players"
   for stub in Cwvcom Cwvcomu; do
@@ -93,7 +94,8 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
       --key-file "$unpacked/Cwvpack-$version/Cwvpack.ini" >>"$results/release.log" 2>&1
   done
   verdict "no shipped file names a folder of the build machine" python3 scripts/check-host-paths.py \
-    --folder "$cache_dir" --folder "$root" --folder "$clone" "$unpacked/Cwvpack-$version" "$players"
+    --folder "$cache_dir" --folder "$root" --folder "$clone" "$zip_file" "$unpacked/Cwvpack-$version" "$players" \
+    "$clone/build/release/windows/help/stage"
   # The same package made from build/windows, another folder and another
   # locale (the Wine runs above set LC_ALL): the same zip, byte for byte.
   local_zip=$root/build/release-local/${zip_file##*/}
