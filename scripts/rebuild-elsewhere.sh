@@ -14,7 +14,9 @@
 # /usr/bin), TMPDIR of its own, umask 027, TZ=Pacific/Kiritimati (UTC+14)
 # and the ja_JP.UTF-8 locale. It takes an OpenCV build (a few minutes) and
 # the download of the source packages; the test command does not run it.
-#   CWV_CACHE_DIR   the usual cache, which build/windows was built against
+#   CWV_CACHE_DIR        the usual cache (default /var/cache/cwvpack-deps)
+#   CWV_KEEP_ELSEWHERE   set: keep the clones and the log under /var/tmp
+#                        (always kept when the zips differ)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -59,6 +61,7 @@ echo "==> comparing"
 sha256sum "$reference" "$elsewhere"
 if cmp "$reference" "$elsewhere"; then
   echo "rebuild-elsewhere: the zips are byte-identical ($(stat -c %s "$reference") bytes)"
+  [ -n "${CWV_KEEP_ELSEWHERE:-}" ] || rm -rf "$other"
 else
   for f in "$reference_stage"/*; do
     cmp -s "$f" "$other/checkout/build/release/stage/Cwvpack-$version/${f##*/}" || echo "differs: ${f##*/}"
