@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks what a release engineer reads from the built programs' files.
 
-For Cwvpack.exe, Pixseek.exe and Pixcheck.exe in a distribution folder:
+For Cwvpack.exe, Cwvpack.com, Pixseek.exe and Pixcheck.exe in a distribution folder:
   headers    subsystem version 6.1, terminal-server aware, ASLR and NX on,
              Pixseek and Pixcheck large-address-aware, the PE timestamp
              (when --epoch is given, that time)
@@ -10,7 +10,7 @@ For Cwvpack.exe, Pixseek.exe and Pixcheck.exe in a distribution folder:
   resources  every one filed as Japanese (0x0411)
   version    CompanyName, FileDescription, FileVersion, ProductVersion,
              LegalCopyright, InternalName, OriginalFilename; the fixed
-             version and the product's strings the same in all three and
+             version and the product's strings the same in all four and
              equal to the version the build sets
 and that the README and the help name that version.
 
@@ -25,7 +25,8 @@ import re
 import struct
 import sys
 
-PROGRAMS = {"Cwvpack.exe": False, "Pixseek.exe": True, "Pixcheck.exe": True}  # large-address-aware
+# name: (large-address-aware, subsystem: 2 Windows GUI, 3 console)
+PROGRAMS = {"Cwvpack.exe": (False, 2), "Cwvpack.com": (False, 3), "Pixseek.exe": (True, 2), "Pixcheck.exe": (True, 2)}
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
@@ -158,7 +159,7 @@ def main():
 
     quad = tuple(int(x) for x in (args.version.split(".") + ["0"] * 4)[:4])
     seen = {}
-    for exe, large in PROGRAMS.items():
+    for exe, (large, subsystem) in PROGRAMS.items():
         path = os.path.join(args.dist, exe)
         try:
             pe = Pe(path)
@@ -167,6 +168,8 @@ def main():
             check(exe, [str(e)])
             continue
         p = []
+        if pe.subsystem != subsystem:
+            p.append("subsystem %d, not %d" % (pe.subsystem, subsystem))
         if pe.subsystem_version != (6, 1):
             p.append("subsystem version %d.%d" % pe.subsystem_version)
         for bit, what in ((0x8000, "terminal-server aware"), (0x40, "ASLR"), (0x100, "NX")):
@@ -223,7 +226,7 @@ def main():
             values = {s.get(key) for s in seen.values()}
             if len(values) != 1:
                 p.append("%s differs: %s" % (key, sorted(map(str, values))))
-        check("version strings the same in all three", p)
+        check("version strings the same in all %d" % len(PROGRAMS), p)
 
     for what, path in (("README", args.readme), ("help", args.help_page)):
         if path:
