@@ -23,6 +23,11 @@ namespace harness {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for a state it expects, the same for every suite:
+// long enough for a machine that emulates 32-bit code and runs other work
+// beside, as it is spent only when something is wrong.
+inline constexpr std::chrono::milliseconds kPatience = std::chrono::minutes(3);
+
 // Polls pred every 20 ms until it holds or timeout passes.
 inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -202,7 +207,7 @@ inline std::vector<HWND> TopWindows(const std::string& cls, DWORD pid = 0) {
   return search.found;
 }
 
-inline HWND WaitForWindow(const std::string& cls, DWORD pid, std::chrono::milliseconds timeout = 20s) {
+inline HWND WaitForWindow(const std::string& cls, DWORD pid, std::chrono::milliseconds timeout = harness::kPatience) {
   HWND found = nullptr;
   WaitUntil(
       [&] {
@@ -238,11 +243,11 @@ inline MessageBoxView ReadMessageBox(HWND box) {
 }
 
 // Waits for a message box (class #32770) of process pid.
-inline std::optional<MessageBoxView> WaitForMessageBox(DWORD pid, std::chrono::milliseconds timeout = 20s) {
+inline std::optional<MessageBoxView> WaitForMessageBox(DWORD pid, std::chrono::milliseconds timeout = harness::kPatience) {
   HWND box = WaitForWindow("#32770", pid, timeout);
   if (!box) return std::nullopt;
   // The box shows once it has its text and buttons.
-  WaitUntil([&] { return IsWindowVisible(box) && GetDlgItem(box, 0xFFFF) != nullptr; }, 10s);
+  WaitUntil([&] { return IsWindowVisible(box) && GetDlgItem(box, 0xFFFF) != nullptr; }, harness::kPatience);
   return ReadMessageBox(box);
 }
 

@@ -133,7 +133,7 @@ TEST_F(Concurrent, AWizardConvertsWhileAnUnattendedRunConverts) {
   harness::Process wizard = harness::Start(install + "Cwvpack.exe", "");
   HWND window = harness::WaitForWindow("TfrmCwvpack", wizard.Pid(), 120s);
   ASSERT_TRUE(window);
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 30s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, harness::kPatience));
   SendMessageW(Control(window, ids::kCwvName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(by_wizard).c_str()));
 
   // Each round one of the two converts a large file and the other starts
@@ -172,10 +172,10 @@ TEST_F(Concurrent, AWizardConvertsWhileAnUnattendedRunConverts) {
     HWND link = Control(window, ids::kRestart);
     PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    ASSERT_TRUE(harness::WaitUntil([&] { return VisiblePage(window) == 0; }, 60s));
+    ASSERT_TRUE(harness::WaitUntil([&] { return VisiblePage(window) == 0; }, harness::kPatience));
   }
   PostMessageW(Control(window, ids::kClose), BM_CLICK, 0, 0);
-  EXPECT_EQ(wizard.Wait(60s), 0u);
+  EXPECT_EQ(wizard.Wait(harness::kPatience), 0u);
 }
 
 TEST_F(Concurrent, AnUnattendedRunWaitsForTheConversionLockAndTakesOverAnAbandonedOne) {
