@@ -97,6 +97,7 @@ class TfrmPixcheck {
   void OnCommand(int id, int code);
   void OnThresholdSpin(int delta);
   void Browse(int field);
+  // The screen capture (pixcheck_capture.cpp).
   void StartCapture();
   // Which display the next capture takes: asks with a small menu under the
   // capture button when there is more than one. False when none is chosen.
@@ -104,6 +105,8 @@ class TfrmPixcheck {
   void CountdownTick();
   void FinishCapture();
   void SaveCapture();
+  // WM_TIMER of the countdown and of the capture after it.
+  void OnCaptureTimer(UINT_PTR timer);
   void CopyCommand();
   void DropFiles(HDROP drop);
   void SelectMethod(int choice);
@@ -128,6 +131,8 @@ class TfrmPixcheck {
   void UpdateZoomText();
   void UpdateStatus();
 
+  // The stored settings and the place they give the window
+  // (pixcheck_settings.cpp).
   void LoadSettings();
   void SaveSettings();
 
