@@ -40,12 +40,12 @@ bool TfrmPixcheck::ChooseCaptureMonitor() {
   const std::vector<::win32::Monitor> monitors = ::win32::Monitors();
   if (monitors.empty()) return false;
   std::vector<viewer::CaptureDisplay> displays;
-  for (const ::win32::Monitor& m : monitors) displays.push_back({m.Bounds.Width(), m.Bounds.Height(), m.Primary});
+  for (const ::win32::Monitor& m : monitors) displays.push_back({m.Bounds.Width(), m.Bounds.Height(), m.Primary, m.DeviceName});
   const std::vector<std::string> names = viewer::CaptureDisplayNames(displays);
   size_t chosen = viewer::DefaultCaptureDisplay(displays);
   if (monitors.size() > 1) {
     // Several displays: the author picks one from a menu under the button,
-    // the primary one first and in bold.
+    // the primary one first and in bold, each with the system's number.
     HMENU menu = CreatePopupMenu();
     for (size_t i = 0; i < names.size(); ++i)
       AppendMenuW(menu, MF_STRING, i + 1, base::Widen(names[i]).c_str());

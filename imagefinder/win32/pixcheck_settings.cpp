@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <windowsx.h>
 
-#include <algorithm>
-#include <span>
+#include <optional>
+#include <vector>
 
 #include "base/win32/dpi.h"
 #include "base/window_placement.h"
@@ -25,61 +25,62 @@ base::ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r
 
 void TfrmPixcheck::LoadSettings() {
   settings_ = viewer::ParseSettings(ReadStringValues(kSettingsKey));
-  RECT frame;
-  GetWindowRect(handle_, &frame);
-  const SIZE least = FrameSize(kMinClientWidth, kMinClientHeight);
-  // A size fitted into a work area: never above it, and never below the
-  // window's minimum where the work area has room for that.
-  auto fit = [&](base::ScreenRect r, const base::ScreenRect& work) {
-    r.Right = r.Left + std::max<int>(r.Width(), std::min<int>(least.cx, work.Width()));
-    r.Bottom = r.Top + std::max<int>(r.Height(), std::min<int>(least.cy, work.Height()));
-    return r.Width() > work.Width() || r.Height() > work.Height() ? base::FitInto(r, work) : r;
+  const std::vector<base::Display> displays = ::win32::Displays();
+  if (displays.empty()) return;
+  // What the window needs at a DPI: the strip of its title bar that can be
+  // grabbed, and its smallest frame.
+  const auto needs = [this](unsigned dpi) {
+    const SIZE least = FrameSize(kMinClientWidth, kMinClientHeight, dpi);
+    return base::FrameNeeds{::win32::SystemMetricForDpi(SM_CYCAPTION, dpi) +
+                                ::win32::SystemMetricForDpi(SM_CYSIZEFRAME, dpi) +
+                                ::win32::SystemMetricForDpi(SM_CXPADDEDBORDER, dpi),
+                            least.cx, least.cy};
   };
-  bool stored_unreachable = false;
+  std::optional<base::Opening> opening;
   if (settings_.Bounds) {
     const auto& b = *settings_.Bounds;
-    const base::ScreenRect stored{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
-    // Only while the title bar can still be grabbed on some display: a
-    // display that has gone, or a smaller one, may have left it nowhere.
-    const int caption = ::win32::SystemMetricForDpi(SM_CYCAPTION, dpi_) +
-                        ::win32::SystemMetricForDpi(SM_CYSIZEFRAME, dpi_) +
-                        ::win32::SystemMetricForDpi(SM_CXPADDEDBORDER, dpi_);
-    for (const base::ScreenRect& work : ::win32::WorkAreas()) {
-      if (!base::TitleBarReachable(stored, caption, std::span(&work, 1))) continue;
-      const base::ScreenRect placed = fit(stored, work);
-      WINDOWPLACEMENT wp{};
-      wp.length = sizeof wp;
-      GetWindowPlacement(handle_, &wp);
-      wp.rcNormalPosition = RECT{placed.Left, placed.Top, placed.Right, placed.Bottom};
-      wp.showCmd = SW_HIDE;
-      SetWindowPlacement(handle_, &wp);
-      return;
-    }
-    stored_unreachable = true;
+    opening = base::RestorePlace({{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height}, b.Dpi}, displays, needs);
   }
-  // Centred on the display that holds the mouse pointer; on the primary one
-  // when the stored place is on none.
-  base::ScreenRect work = ::win32::PrimaryWorkArea();
-  if (!stored_unreachable) {
+  if (!opening) {
+    // Centred at its default size on the display that holds the mouse
+    // pointer; on the primary one when the stored place is on none (a
+    // display that has gone).
+    size_t on = 0;  // the primary display comes first
     POINT cursor{};
-    GetCursorPos(&cursor);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi)) work = ToScreenRect(mi.rcWork);
+    if (!settings_.Bounds && GetCursorPos(&cursor)) {
+      for (size_t i = 0; i < displays.size(); ++i) {
+        const base::ScreenRect& r = displays[i].Bounds;
+        if (cursor.x >= r.Left && cursor.x < r.Right && cursor.y >= r.Top && cursor.y < r.Bottom) on = i;
+      }
+    }
+    const unsigned dpi = displays[on].Dpi;
+    const SIZE standard = FrameSize(kDefaultClientWidth, kDefaultClientHeight, dpi);
+    opening = base::Opening{base::CentredIn(displays[on], standard.cx, standard.cy, needs(dpi)), on};
   }
-  // On a small screen the window takes what there is, down to its minimum.
-  const base::ScreenRect r = fit({0, 0, frame.right - frame.left, frame.bottom - frame.top}, work);
-  SetWindowPos(handle_, nullptr, work.Left + std::max(0, (work.Width() - r.Width()) / 2),
-               work.Top + std::max(0, (work.Height() - r.Height()) / 2), r.Width(), r.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // SetWindowPlacement reads workspace coordinates, as the place is made.
+  // Landing on a display of another DPI than the window's, the window gets
+  // a DPI change on the way: the place is sized for that display already.
+  const base::ScreenRect& r = opening->Rect;
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  GetWindowPlacement(handle_, &wp);
+  wp.rcNormalPosition = RECT{r.Left, r.Top, r.Right, r.Bottom};
+  wp.showCmd = SW_HIDE;
+  placing_ = base::WorkspaceToScreen(r, displays);
+  SetWindowPlacement(handle_, &wp);
+  placing_.reset();
+  // The DPI it now shows at, where no change of DPI told it.
+  if (const UINT dpi = ::win32::DpiForWindow(handle_); dpi != dpi_) ApplyDpi(dpi);
 }
 
 void TfrmPixcheck::SaveSettings() {
   WINDOWPLACEMENT wp{};
   wp.length = sizeof wp;
   if (GetWindowPlacement(handle_, &wp)) {
-    const RECT& r = wp.rcNormalPosition;
-    settings_.Bounds = viewer::ViewerSettings::Frame{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    // Workspace coordinates, the size at the DPI the window is laid out for.
+    const base::StoredPlace place = base::PlaceToStore(ToScreenRect(wp.rcNormalPosition), dpi_);
+    settings_.Bounds = viewer::ViewerSettings::Frame{place.Rect.Left, place.Rect.Top, place.Rect.Width(),
+                                                     place.Rect.Height(), place.Dpi};
     settings_.Maximized = wp.showCmd == SW_SHOWMAXIMIZED;
   }
   settings_.MethodChoice = SelectedMethod();

@@ -187,8 +187,10 @@ void TfrmPixcheck::Show(int show_command) {
 
 int TfrmPixcheck::Scaled(int value96) const { return ::win32::ScaleForDpi(value96, dpi_); }
 
-SIZE TfrmPixcheck::FrameSize(int client_width96, int client_height96) const {
-  return ::win32::WindowSizeForClient({Scaled(client_width96), Scaled(client_height96)}, kStyle, kExStyle, false, dpi_);
+SIZE TfrmPixcheck::FrameSize(int client_width96, int client_height96, UINT dpi) const {
+  if (dpi == 0) dpi = dpi_;
+  return ::win32::WindowSizeForClient({::win32::ScaleForDpi(client_width96, dpi), ::win32::ScaleForDpi(client_height96, dpi)},
+                                      kStyle, kExStyle, false, dpi);
 }
 
 void TfrmPixcheck::ApplyDpi(UINT dpi) {
@@ -464,9 +466,11 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // fonts and layout for the new DPI, in the rectangle the system
       // suggests for it.
       ApplyDpi(HIWORD(wp));
-      const RECT& r = *reinterpret_cast<const RECT*>(lp);
-      SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      const RECT& s = *reinterpret_cast<const RECT*>(lp);
+      // Being put at a place sized for this DPI already (see LoadSettings),
+      // it stays there: the suggestion would scale it a second time.
+      const base::ScreenRect r = base::RectForDpiChange({s.left, s.top, s.right, s.bottom}, placing_);
+      SetWindowPos(handle_, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
       Layout();
       return 0;
     }
