@@ -110,6 +110,9 @@ TEST(PixcheckCapture, InACopy) {
   ASSERT_EQ(monitors.size(), 1u);
   const base::ScreenRect b = monitors.front().Bounds;
   EXPECT_TRUE(monitors.front().Primary);
+  // The system's name for the display carries the number the capture's
+  // menu gives it.
+  EXPECT_GT(imagefinder::viewer::DisplayNumber(monitors.front().DeviceName), 0) << monitors.front().DeviceName;
   const cv::Mat capture = imagefinder::win32::CaptureScreen(RECT{b.Left, b.Top, b.Right, b.Bottom});
   ASSERT_EQ(capture.cols, b.Width());
   ASSERT_EQ(capture.rows, b.Height());

@@ -398,6 +398,7 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
     EXPECT_EQ(client.right, ::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth, dpi));
     EXPECT_EQ(client.bottom, ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight, dpi));
     CheckLayout(form, "minimum");
+    SaveVisiblePart(window, "pixcheck-screen-" + screen + "-dpi" + std::to_string(dpi) + "-minimum");
 
     ShowWindow(window, SW_MAXIMIZE);
     Pump();
