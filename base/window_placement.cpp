@@ -113,7 +113,7 @@ std::optional<Opening> RestorePlace(const StoredPlace& stored, std::span<const D
     }
   }
   if (!best) return best;
-  const Display& d = displays[best->Display];
+  const Display& d = displays[best->DisplayIndex];
   const ScreenRect work = WorkspaceWorkArea(d);
   ScreenRect& r = best->Rect;
   // No smaller than the window can be, where the work area has room.

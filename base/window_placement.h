@@ -11,7 +11,8 @@
 
 namespace base {
 
-// A rectangle in screen coordinates; Right and Bottom are just outside.
+// A rectangle in screen coordinates (or, where said, workspace coordinates);
+// Right and Bottom are just outside.
 struct ScreenRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   int Width() const { return Right - Left; }
@@ -93,7 +94,7 @@ struct StoredPlace {
 // its size is for.
 struct Opening {
   ScreenRect Rect;
-  size_t Display = 0;
+  size_t DisplayIndex = 0;
   bool operator==(const Opening&) const = default;
 };
 

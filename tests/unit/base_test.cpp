@@ -252,7 +252,7 @@ TEST(WindowPlacement, APlaceOpensOnTheDisplayItsTitleBarIsOn) {
     const int x = second_left + 100;
     const auto opened = base::RestorePlace({{x, 100, x + 1000, 700}, 144}, displays, Needs);
     ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->Display, 1u);
+    EXPECT_EQ(opened->DisplayIndex, 1u);
     EXPECT_EQ(opened->Rect, (base::ScreenRect{x, 100, x + 1000, 700}));
     // The same place stored at 96 DPI: scaled for the second display.
     const auto scaled = base::RestorePlace({{x, 100, x + 800, 700}, 96}, displays, Needs);
@@ -281,7 +281,7 @@ TEST(WindowPlacement, NoSizeCreepOverRepeatedStartsOnADisplayOfAnotherScaling) {
   for (int start = 0; start < 8; ++start) {
     const auto opened = base::RestorePlace(stored, displays, Needs);
     ASSERT_TRUE(opened);
-    const unsigned dpi = displays[opened->Display].Dpi;
+    const unsigned dpi = displays[opened->DisplayIndex].Dpi;
     base::ScreenRect now = opened->Rect;
     if (dpi != system_dpi) now = base::RectForDpiChange(suggestion(now, system_dpi, dpi), opened->Rect);
     stored = base::PlaceToStore(now, dpi);
