@@ -6,8 +6,9 @@ For Cwvpack.exe, Cwvpack.com, Pixseek.exe and Pixcheck.exe in a distribution fol
              Pixseek and Pixcheck large-address-aware, the PE timestamp
              (when --epoch is given, that time)
   imports    only the system's DLLs, none of the compiler's or libraries'
-  manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker, DPI
-             awareness "PerMonitorV2, PerMonitor" with dpiAware "true/pm"
+  manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker; for the
+             windowed programs DPI awareness "PerMonitorV2, PerMonitor"
+             with dpiAware "true/pm"
   resources  every one filed as Japanese (0x0411)
   version    CompanyName, FileDescription, FileVersion, ProductVersion,
              LegalCopyright, InternalName, OriginalFilename; the fixed
@@ -211,7 +212,8 @@ def main():
                     p.append("no supportedOS for " + system)
             if 'level="asInvoker"' not in text:
                 p.append("not asInvoker")
-            p += dpi_awareness_problems(text)
+            if subsystem == 2:  # the windowed programs; the console starter has no window
+                p += dpi_awareness_problems(text)
         check(exe + " manifest", p)
 
         langs = sorted({r[2] for r in res})
