@@ -6,7 +6,9 @@ For Cwvpack.exe, Cwvpack.com, Pixseek.exe and Pixcheck.exe in a distribution fol
              Pixseek and Pixcheck large-address-aware, the PE timestamp
              (when --epoch is given, that time)
   imports    only the system's DLLs, none of the compiler's or libraries'
-  manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker
+  manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker; for the
+             windowed programs DPI awareness "PerMonitorV2, PerMonitor"
+             with dpiAware "true/pm"
   resources  every one filed as Japanese (0x0411)
   version    CompanyName, FileDescription, FileVersion, ProductVersion,
              LegalCopyright, InternalName, OriginalFilename; the fixed
@@ -39,6 +41,21 @@ SAME_IN_ALL = ["CompanyName", "FileVersion", "ProductVersion", "LegalCopyright",
 RT_VERSION, RT_MANIFEST = 16, 24
 # DLLs of the compiler and the libraries: none may be imported.
 NOT_SYSTEM = re.compile(r"^(lib|zlib|opencv|png|jpeg)", re.I)
+
+
+def dpi_awareness_problems(manifest):
+    """Per-monitor v2, per-monitor (v1) where v2 is unknown (Windows 10 1607,
+    8.1), and the system-aware fallback of Windows 7 and 8."""
+    def setting(name):
+        m = re.search(r"<%s\b[^>]*>([^<]*)</%s>" % (name, name), manifest)
+        return m.group(1).strip() if m else None
+    p = []
+    forms = [f.strip() for f in (setting("dpiAwareness") or "").split(",")]
+    if forms != ["PerMonitorV2", "PerMonitor"]:
+        p.append("dpiAwareness %r, not 'PerMonitorV2, PerMonitor'" % setting("dpiAwareness"))
+    if setting("dpiAware") != "true/pm":
+        p.append("dpiAware %r, not 'true/pm'" % setting("dpiAware"))
+    return p
 
 
 class Pe:
@@ -195,6 +212,8 @@ def main():
                     p.append("no supportedOS for " + system)
             if 'level="asInvoker"' not in text:
                 p.append("not asInvoker")
+            if subsystem == 2:  # the windowed programs; the console starter has no window
+                p += dpi_awareness_problems(text)
         check(exe + " manifest", p)
 
         langs = sorted({r[2] for r in res})

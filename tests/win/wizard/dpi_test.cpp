@@ -285,8 +285,8 @@ TEST(WizardDpi, TheWindowIsDpiAware) {
     const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, res)));
     const std::string manifest(bytes, SizeofResource(exe, res));
     FreeLibrary(exe);
-    EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), std::string::npos) << manifest;
-    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
               std::string::npos)
         << manifest;
   }
