@@ -23,6 +23,7 @@
 #include "converter/win32/wizard_layout.h"
 #include "fixtures.h"
 #include "live_wizard.h"
+#include "picture_checks.h"
 
 namespace ids = win32::ids;
 namespace layout = win32::wizard_layout;
@@ -190,84 +191,21 @@ HWND FindDescendant(HWND parent, int id) {
   return nullptr;
 }
 
-// The pixels of a bitmap as 32-bit BGRA, top row first.
-std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int width, int height) {
-  std::vector<uint32_t> px(static_cast<size_t>(width) * height);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, bitmap, 0, height, px.data(), &bi, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  return px;
-}
-
-// The share of the 2 x 2 blocks of a picture that are not one colour. A
-// picture enlarged to twice its size by repeating pixels has none; one
-// drawn for its size has them wherever an edge runs.
-double MixedBlocks(const std::vector<uint32_t>& px, int width, int height) {
-  int mixed = 0, blocks = 0;
-  for (int y = 0; y + 1 < height; y += 2)
-    for (int x = 0; x + 1 < width; x += 2) {
-      const uint32_t p = px[y * width + x];
-      mixed += px[y * width + x + 1] != p || px[(y + 1) * width + x] != p || px[(y + 1) * width + x + 1] != p;
-      ++blocks;
-    }
-  return blocks ? double(mixed) / blocks : 0;
-}
-
 // The EXE picture of the last page: the program icon's image for the DPI
-// (32 px at 96 DPI), in 32-bit colour with smooth (partly transparent)
-// edges, and at twice the size not the small one enlarged.
+// (32 px at 96 DPI), and the browse button's folder as the screen shows it
+// (16 px at 96 DPI, in the middle of the button): each drawn for its size.
 std::vector<std::string> CheckExePicture(HWND window, UINT dpi) {
-  std::vector<std::string> faults;
   HWND picture = FindDescendant(window, ids::kImage2);
-  auto icon = reinterpret_cast<HICON>(SendMessageW(picture, STM_GETICON, 0, 0));
-  ICONINFO info{};
-  if (!icon || !GetIconInfo(icon, &info)) return {"the EXE picture has no icon"};
-  BITMAP bm{};
-  GetObjectW(info.hbmColor, sizeof bm, &bm);
-  const int want = win32::ScaleForDpi(layout::kIconSize, dpi);
-  if (bm.bmWidth != want || bm.bmHeight != want)
-    faults.push_back("the EXE picture is " + std::to_string(bm.bmWidth) + " px, not " + std::to_string(want));
-  if (bm.bmBitsPixel != 32) faults.push_back("the EXE picture has " + std::to_string(bm.bmBitsPixel) + " bits a pixel");
-  const std::vector<uint32_t> px = PixelsOf(info.hbmColor, bm.bmWidth, bm.bmHeight);
-  const bool smooth = std::any_of(px.begin(), px.end(), [](uint32_t p) { return p >> 24 > 0 && p >> 24 < 255; });
-  if (!smooth) faults.push_back("the EXE picture has no partly transparent pixels");
-  if (dpi >= 192 && MixedBlocks(px, bm.bmWidth, bm.bmHeight) < 0.03)
-    faults.push_back("the EXE picture is an enlarged small one");
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return faults;
+  return pictures::IconFaults(reinterpret_cast<HICON>(SendMessageW(picture, STM_GETICON, 0, 0)),
+                              win32::ScaleForDpi(layout::kIconSize, dpi), "the EXE picture");
 }
 
-// The browse button's folder as the screen shows it: drawn at the DPI's
-// size in the middle of the button, not a 16 px picture enlarged.
 std::vector<std::string> CheckFolderPicture(HWND window, UINT dpi) {
-  HWND button = FindDescendant(window, ids::kBrowse);
   RECT r;
-  GetWindowRect(button, &r);
+  GetWindowRect(FindDescendant(window, ids::kBrowse), &r);
   const int size = win32::ScaleForDpi(layout::kFolderSize, dpi);
-  const int x = r.left + (r.right - r.left - size) / 2, y = r.top + (r.bottom - r.top - size) / 2;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
-  HGDIOBJ old = SelectObject(mem, bmp);
-  BitBlt(mem, 0, 0, size, size, screen, x, y, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  std::vector<uint32_t> px = PixelsOf(bmp, size, size);
-  DeleteObject(bmp);
-  for (uint32_t& p : px) p &= 0xFFFFFF;
-  std::vector<std::string> faults;
-  const auto white = std::count(px.begin(), px.end(), 0xFFFFFFu);
-  if (white > static_cast<long>(px.size()) * 3 / 4) faults.push_back("the browse button shows no folder");
-  if (dpi >= 192 && MixedBlocks(px, size, size) < 0.03) faults.push_back("the folder is an enlarged small one");
-  return faults;
+  return pictures::DrawnPictureFaults(r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2,
+                                      size, "the browse button's folder");
 }
 
 // Runs the test program again, filtered to `filter`, with `dpi` in the
