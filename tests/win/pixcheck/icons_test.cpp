@@ -36,11 +36,18 @@ TEST(PixcheckPictures, DrawnForEachDpi) {
                                                ::win32::SystemMetricForDpi(SM_CXSMICON, dpi), "the small icon"))
       faults.push_back(std::move(f));
     // The folder in the middle of the button, as the screen shows it once
-    // the button has painted itself.
+    // the button has painted itself. At 192 DPI the window is larger than
+    // the test screen: it is moved so that the button lies on the screen.
     HWND button = GetDlgItem(window, ids::kTemplateBrowse);
+    RECT b;
+    GetWindowRect(window, &r);
+    GetWindowRect(button, &b);
+    SetWindowPos(window, nullptr, r.left - b.left + 100, r.top - b.top + 100, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     harness::Pump();
     GetWindowRect(button, &r);
+    ASSERT_EQ(r.left, 100);
     const int size = ::win32::ScaleForDpi(16, dpi);
     for (std::string& f : pictures::DrawnPictureFaults(r.left + (r.right - r.left - size) / 2,
                                                        r.top + (r.bottom - r.top - size) / 2, size, "the folder"))
