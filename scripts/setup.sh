@@ -25,6 +25,9 @@ PACKAGES=(
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick fonts-ipafont-gothic locales
   libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
   fp-utils stress-ng zip unzip
+  # Two monitors for the tests: Xorg's dummy driver with Xinerama, which
+  # 32-bit Wine reads through the i386 libraries.
+  xserver-xorg-core xserver-xorg-video-dummy libxinerama1:i386 libxrandr2:i386
   clang libclang-rt-14-dev
 )
 

@@ -1,27 +1,27 @@
 #!/usr/bin/env python3
 """Draws the converter's artwork and writes it into converter/win32/res:
 
-  Cwvpack.ico  the program icon, 32x32 and 16x16 in 16 colours: a document
-               with a blue "exe" label and a red pen
+  Cwvpack.ico  the program icon: a document with a blue "exe" label and a
+               red pen
   banner.bmp   the side banner of the wizard, 100x234, 24-bit, orange tones:
                an open folder with documents, three arrowheads pointing
                right, the product name at the bottom
-  folder.bmp   the browse button's picture, 16x16, 24-bit: an open yellow
-               folder with a green arrow on magenta (the transparent colour)
+  folder.ico   the browse buttons' picture (the wizard's and the match
+               viewer's): an open yellow folder with a green arrow
+
+The icons carry images of 16, 20, 24, 32, 40, 48, 64 and 256 pixels in
+32-bit colour with alpha, each drawn for its size (icon_art.py), so that a
+window picks the one for its DPI instead of enlarging a small one.
 
 Plain Python, no imaging library: the pictures are drawn pixel by pixel and
-the files are written by hand."""
+the files are written by hand, the same bytes on every run."""
+import math
 import os
 import struct
 import sys
 
-# The 16 colours of the standard Windows palette.
-PALETTE = [
-    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
-    (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
-    (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
-]
-BLACK, DRED, DGREEN, OLIVE, NAVY, PURPLE, TEAL, SILVER, GRAY, RED, LIME, YELLOW, BLUE, MAGENTA, CYAN, WHITE = range(16)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from icon_art import ICON_SIZES, Art, write_ico  # noqa: E402
 
 # A 3x5 font for the icon's label and a 5x7 font for the banner's name.
 SMALL = {
@@ -87,83 +87,129 @@ def text_width(s, font, gap=1):
 
 # --- the program icon ----------------------------------------------------
 
-def draw_icon(size):
-    c = Canvas(size, size, None)  # None: transparent
-    s = size / 32.0
-
-    def S(v):
-        return int(round(v * s))
-    # The document: white page with a folded corner, black outline.
-    left, top, right, bottom, fold = S(5), S(1), S(24), S(30), S(6)
-    c.rect(left, top, right, bottom, WHITE)
-    for i in range(fold):
-        for j in range(fold - i):
-            c.set(right - j, top + i, None)
-    c.line(left, top, right - fold, top, BLACK)
-    c.line(right - fold, top, right, top + fold, BLACK)
-    c.line(right - fold, top, right - fold, top + fold, GRAY)
-    c.line(right - fold, top + fold, right, top + fold, GRAY)
-    c.line(right, top + fold, right, bottom, BLACK)
-    c.line(left, bottom, right, bottom, BLACK)
-    c.line(left, top, left, bottom, BLACK)
-    # Text lines on the page.
-    if size >= 32:
-        for y in (S(10), S(13)):
-            c.line(left + 3, y, right - 4, y, SILVER)
-    # The blue label with "exe".
-    ly0, ly1 = (S(16), S(23)) if size >= 32 else (7, 12)
-    c.rect(left - (2 if size >= 32 else 1), ly0, right - (1 if size >= 32 else 0), ly1, BLUE)
-    if size >= 32:
-        c.text(left + 2, ly0 + 2, "exe", SMALL, WHITE)
+def draw_icon(n):
+    """The program icon at n pixels: a document with a blue "exe" label and
+    a red pen lying over its lower right corner."""
+    a = Art(n)
+    sw = a.stroke(0.75)
+    ink = (48, 48, 56)
+    # The page with its folded corner, outlined: the outline's shape first,
+    # the white page inside it.
+    L, T, R, B, f = a.snap(5), a.snap(1), a.snap(25), a.snap(31), a.snap(6)
+    k = sw * (math.sqrt(2) - 1)
+    a.polygon([(L, T), (R - f, T), (R, T + f), (R, B), (L, B)], ink)
+    a.polygon([(L + sw, T + sw), (R - f - k, T + sw), (R - sw, T + f + k), (R - sw, B - sw), (L + sw, B - sw)],
+              (255, 255, 255))
+    if n >= 32:
+        a.vertical_gradient(L + sw, T + f + k, R - sw, B - sw, (255, 255, 255), (226, 232, 242))
+    # The fold.
+    a.polygon([(R - f, T), (R - f, T + f), (R, T + f)], ink)
+    a.polygon([(R - f + sw, T + sw + k), (R - f + sw, T + f - sw), (R - sw - k, T + f - sw)], (206, 212, 222))
+    # Lines of text above the label, as many as the size can show.
+    if n >= 24:
+        rows = (6.5, 10) if n < 48 else ((5.5, 8.5, 11.5) if n < 256 else (5, 7.5, 10, 12.5))
+        t = a.stroke(1) if n < 256 else a.stroke(1.2)
+        for y in rows:
+            y0 = a.snap(y)
+            a.rect(L + a.snap(3), y0, R - a.snap(5 if y < 8 else 3), y0 + t, (150, 162, 182))
+    # The blue label that reaches out over the page's left edge.
+    x0, y0, x1, y1 = a.snap(2), a.snap(15), a.snap(24), a.snap(24)
+    radius = a.u(1.5) if n >= 40 else 0
+    a.round_rect(x0, y0, x1, y1, radius, (16, 52, 150))
+    a.round_rect(x0 + sw, y0 + sw, x1 - sw, y1 - sw, max(0, radius - sw), (36, 104, 220))
+    if n >= 48:
+        a.round_rect(x0 + sw, y0 + sw, x1 - sw, (y0 + y1) / 2, max(0, radius - sw), (255, 255, 255), 0.18)
+    if n >= 32:
+        cell = max(1, round((x1 - x0) * 0.55 / 11))
+        tx = x0 + round(((x1 - x0) - 11 * cell) / 2)
+        ty = y0 + round(((y1 - y0) - 5 * cell) / 2)
+        draw_word(a, tx, ty, "exe", cell, (255, 255, 255))
     else:
-        c.rect(left + 1, ly0 + 2, right - 2, ly0 + 3, WHITE)  # the label's text as a bar
-    # The red pen, lying diagonally over the page's lower right corner.
-    if size >= 32:
-        for k in range(3):
-            c.line(S(17) + k, S(31), S(30) + k, S(18), RED if k != 1 else DRED)
-        c.line(S(16), S(31), S(18), S(31), BLACK)  # the nib
-        c.set(S(16), S(31), BLACK)
-        c.line(S(29), S(17), S(31), S(19), GRAY)  # the cap
-    else:
-        c.line(9, 15, 15, 9, RED)
-        c.line(10, 15, 15, 10, DRED)
-        c.set(9, 15, BLACK)
-    return c
+        # Too small for letters: the label's text as a bar.
+        a.rect(x0 + a.snap(3), y0 + a.snap(4), x1 - a.snap(4), y0 + a.snap(4) + 1, (255, 255, 255))
+    draw_pen(a)
+    return a
 
 
-def ico_image(canvas):
-    """A 4-bit DIB with AND mask, as an icon resource stores it."""
-    w, h = canvas.w, canvas.h
-    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 4, 0, 0, 0, 0, 16, 0)
-    palette = b"".join(struct.pack("BBBB", b, g, r, 0) for (r, g, b) in PALETTE)
-    xor_rows, and_rows = [], []
-    for y in range(h - 1, -1, -1):
-        row = canvas.px[y]
-        nib = bytearray()
-        for x in range(0, w, 2):
-            a = row[x] if row[x] is not None else 0
-            b = row[x + 1] if row[x + 1] is not None else 0
-            nib.append((a << 4) | b)
-        while len(nib) % 4:
-            nib.append(0)
-        xor_rows.append(bytes(nib))
-        bits = bytearray((w + 31) // 32 * 4)
-        for x in range(w):
-            if row[x] is None:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        and_rows.append(bytes(bits))
-    return header + palette + b"".join(xor_rows) + b"".join(and_rows)
+def draw_word(a, x, y, word, cell, colour):
+    """A word in the 3 x 5 font, each cell `cell` pixels; from 3 pixel cells
+    up the x is drawn as two strokes rather than as squares."""
+    for ch in word:
+        if ch == "x" and cell >= 3:
+            a.line(x + cell / 2, y + cell / 2, x + 2.5 * cell, y + 4.5 * cell, cell * 1.1, colour)
+            a.line(x + 2.5 * cell, y + cell / 2, x + cell / 2, y + 4.5 * cell, cell * 1.1, colour)
+        else:
+            for gy, row in enumerate(SMALL[ch]):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        a.rect(x + gx * cell, y + gy * cell, x + (gx + 1) * cell, y + (gy + 1) * cell, colour)
+        x += 4 * cell
 
 
-def write_ico(path, canvases):
-    images = [ico_image(c) for c in canvases]
-    out = struct.pack("<HHH", 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for c, img in zip(canvases, images):
-        out += struct.pack("<BBBBHHII", c.w, c.h, 16, 0, 1, 4, len(img), offset)
-        offset += len(img)
-    with open(path, "wb") as f:
-        f.write(out + b"".join(images))
+def draw_pen(a):
+    """The red pen, from its nib at the lower left up to its grey cap."""
+    u = a.u
+    tip, start, end = (u(15.5), u(31.5)), (u(18.5), u(28.5)), (u(30.5), u(16.5))
+    width = max(3.0, u(3.4))
+    dx, dy = end[0] - start[0], end[1] - start[1]
+    d = math.hypot(dx, dy)
+    ux, uy = dx / d, dy / d
+    nx, ny = -uy * width / 2, ux * width / 2
+    edge = max(1.0, round(u(0.6)))
+    # Outline, then the wood of the nib, its point, the body and the cap.
+    a.line(start[0] - ux * edge, start[1] - uy * edge, end[0] + ux * edge, end[1] + uy * edge, width + 2 * edge,
+           (90, 0, 0))
+    a.polygon([(tip[0] - ux * edge * 1.5, tip[1] - uy * edge * 1.5), (start[0] + nx * 1.4, start[1] + ny * 1.4),
+               (start[0] - nx * 1.4, start[1] - ny * 1.4)], (90, 0, 0))
+    a.polygon([tip, (start[0] + nx, start[1] + ny), (start[0] - nx, start[1] - ny)], (238, 200, 150))
+    mid = (tip[0] * 0.55 + start[0] * 0.45, tip[1] * 0.55 + start[1] * 0.45)
+    a.polygon([tip, (mid[0] + nx * 0.45, mid[1] + ny * 0.45), (mid[0] - nx * 0.45, mid[1] - ny * 0.45)], (40, 40, 40))
+    a.line(start[0], start[1], end[0], end[1], width, (214, 32, 32))
+    if a.size >= 32:
+        a.line(start[0] - nx / 2, start[1] - ny / 2, end[0] - nx / 2, end[1] - ny / 2, width / 2, (160, 10, 10))
+    if a.size >= 48:
+        a.line(start[0] + nx / 2, start[1] + ny / 2, end[0] + nx / 2, end[1] + ny / 2, width / 5, (255, 130, 120))
+    cap = max(2.0, u(3))
+    a.line(end[0] - ux * cap, end[1] - uy * cap, end[0], end[1], width, (128, 128, 136))
+
+
+# --- the browse button's folder ---------------------------------------------
+
+def draw_folder(n):
+    """The browse buttons' picture at n pixels (16 at 100 %): an open yellow
+    folder with a green arrow bending down into it."""
+    a = Art(n, 16)
+    sw = a.stroke(0.75)
+    S = a.snap
+    edge = (150, 104, 16)
+    # The back with its tab, outlined.
+    a.rect(S(1), S(3), S(7), S(6), edge)
+    a.rect(S(1), S(4), S(13), S(15), edge)
+    a.rect(S(1) + sw, S(3) + sw, S(7) - sw, S(6), (236, 182, 50))
+    a.rect(S(1) + sw, S(4) + sw, S(13) - sw, S(15) - sw, (236, 182, 50))
+    # The front, opened forward.
+    front = [(S(3.5), S(8)), (S(15.5), S(8)), (S(13), S(15)), (S(1), S(15))]
+    a.polygon(front, edge)
+    k = sw * 1.2
+    a.polygon([(front[0][0] + k, front[0][1] + sw), (front[1][0] - k * 1.3, front[1][1] + sw),
+               (front[2][0] - k * 0.6, front[2][1] - sw), (front[3][0] + k * 1.3, front[3][1] - sw)],
+              (255, 218, 100))
+    if n >= 32:
+        a.polygon([(front[0][0] + k, front[0][1] + sw), (front[1][0] - k * 1.3, front[1][1] + sw),
+                   (front[1][0] - k * 1.3 - a.u(0.5), front[1][1] + sw + a.u(1.5)),
+                   (front[0][0] + k - a.u(0.5), front[0][1] + sw + a.u(1.5))], (255, 244, 190))
+    # The green arrow: along the top, down, and its head in the folder.
+    g, t = (0, 150, 40), max(1.0, round(a.u(1.2)))
+    x = S(12.5)
+    a.rect(S(8.5), S(1), x + t / 2, S(1) + t, g)
+    a.rect(x - t / 2, S(1), x + t / 2, S(4.5), g)
+    head = a.u(2.2)
+    a.polygon([(x - head, S(4.5)), (x + head, S(4.5)), (x, S(4.5) + head * 1.1)], g)
+    return a
+
+
+def write_icon_sizes(path, draw):
+    write_ico(path, [draw(n) for n in ICON_SIZES])
 
 
 def write_bmp24(path, canvas):
@@ -239,37 +285,11 @@ def draw_banner():
     return c
 
 
-# --- the browse button's folder ----------------------------------------
-
-def draw_folder():
-    M = (255, 0, 255)
-    c = Canvas(16, 16, M)
-    dark, back, front = (128, 128, 0), (255, 255, 0), (255, 255, 128)
-    c.rect(1, 4, 5, 5, back)
-    c.frame(1, 4, 5, 5, dark)
-    c.rect(1, 5, 12, 13, back)
-    c.frame(1, 5, 12, 13, dark)
-    for y in range(8, 14):
-        c.line(3 + (13 - y) // 2, y, 14 - (13 - y) // 3, y, front)
-    c.line(5, 8, 14, 8, dark)
-    c.line(1, 13, 12, 13, dark)
-    c.line(14, 8, 12, 13, dark)
-    # The green arrow, bending from the top right down into the folder.
-    g = (0, 160, 0)
-    c.line(9, 1, 12, 1, g)
-    c.line(12, 1, 13, 2, g)
-    c.line(13, 2, 13, 5, g)
-    c.line(11, 4, 15, 4, g)
-    c.line(12, 5, 14, 5, g)
-    c.set(13, 6, g)
-    return c
-
-
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
-    write_ico(os.path.join(out_dir, "Cwvpack.ico"), [draw_icon(32), draw_icon(16)])
+    write_icon_sizes(os.path.join(out_dir, "Cwvpack.ico"), draw_icon)
     write_bmp24(os.path.join(out_dir, "banner.bmp"), draw_banner())
-    write_bmp24(os.path.join(out_dir, "folder.bmp"), draw_folder())
+    write_icon_sizes(os.path.join(out_dir, "folder.ico"), draw_folder)
 
 
 if __name__ == "__main__":

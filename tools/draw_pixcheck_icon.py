@@ -1,52 +1,55 @@
 #!/usr/bin/env python3
 """Draws the match viewer's program icon into imagefinder/win32/res/Pixcheck.ico:
-32x32 and 16x16 in 16 colours, a picture (sky and hill) with a green match
-frame on it and a magnifying glass over its lower right corner. Uses the
-canvas and icon writer of draw_artwork.py."""
-import math
+a picture (sky, sun and a hill) with a green match frame on it and a
+magnifying glass over its lower right corner, at each icon size (see
+icon_art.py)."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from draw_artwork import (BLACK, CYAN, GRAY, LIME, NAVY, OLIVE, SILVER, WHITE, YELLOW,  # noqa: E402
-                          Canvas, write_ico)
+from icon_art import ICON_SIZES, Art, write_ico  # noqa: E402
 
 
-
-def draw_icon(size):
-    c = Canvas(size, size, None)
-    s = size / 32.0
-
-    def S(v):
-        return int(round(v * s))
-    # The picture: sky, sun, a hill, a black frame.
-    x0, y0, x1, y1 = S(1), S(3), S(26), S(24)
-    c.rect(x0, y0, x1, y1, CYAN)
-    c.rect(x0, S(16), x1, y1, OLIVE)
-    if size >= 32:
-        c.rect(S(4), S(6), S(7), S(9), YELLOW)
-    c.frame(x0, y0, x1, y1, BLACK)
+def draw_icon(n):
+    a = Art(n)
+    S = a.snap
+    sw = a.stroke(0.75)
+    # The picture: sky, sun, a hill, a dark frame.
+    x0, y0, x1, y1 = S(1), S(3), S(27), S(25)
+    a.rect(x0, y0, x1, y1, (40, 40, 48))
+    a.vertical_gradient(x0 + sw, y0 + sw, x1 - sw, y1 - sw, (120, 190, 250), (215, 238, 255))
+    if n >= 24:
+        a.ellipse(a.u(7), a.u(8.5), a.u(2.4), a.u(2.4), (255, 206, 40))
+    hill = [(x0 + sw, S(16))]
+    steps = 24
+    for i in range(steps + 1):
+        x = x0 + sw + (x1 - x0 - 2 * sw) * i / steps
+        t = i / steps
+        hill.append((x, a.u(17.5) - a.u(4) * (1 - (2 * t - 0.8) ** 2) if t < 0.9 else a.u(17.5)))
+    hill += [(x1 - sw, y1 - sw), (x0 + sw, y1 - sw)]
+    a.polygon(hill, (86, 150, 52))
+    a.rect(x0 + sw, S(21), x1 - sw, y1 - sw, (60, 120, 40))
     # The match: a bright green frame around part of the picture.
-    c.frame(S(6), S(9), S(15), S(17), LIME)
-    if size >= 32:
-        c.frame(S(7), S(10), S(14), S(16), LIME)
-    # The magnifying glass: a ring with a light lens and a handle.
-    cx, cy, r = S(21), S(20), S(6.5)
-    for y in range(size):
-        for x in range(size):
-            d = math.hypot(x - cx, y - cy)
-            if d <= r - (1.6 if size >= 32 else 1.0):
-                c.set(x, y, WHITE if (x - cx) + (y - cy) < -r / 2 else SILVER)
-            elif d <= r + 0.4:
-                c.set(x, y, NAVY)
-    for k in range(3 if size >= 32 else 2):
-        c.line(cx + S(5) + k - 1, cy + S(5), S(31) + k - 1, S(31), BLACK if k != 1 else GRAY)
-    return c
+    m = a.stroke(1.5) if n >= 24 else 1.0
+    a.frame(S(5), S(8), S(16), S(18), m, (0, 210, 40))
+    # The magnifying glass: a lens, a ring and a handle.
+    cx, cy, r = a.u(21), a.u(20), a.u(6.5)
+    ring = max(1.5, a.u(1.6))
+    handle = max(2.0, a.u(3))
+    k = 0.7071
+    a.line(cx + (r + ring / 2) * k, cy + (r + ring / 2) * k, a.u(30.5), a.u(30.5), handle, (36, 36, 40))
+    if n >= 32:
+        a.line(cx + (r + ring) * k, cy + (r + ring) * k, a.u(30), a.u(30), handle / 3, (130, 130, 140))
+    a.ellipse(cx, cy, r, r, (232, 242, 252), 0.85)
+    if n >= 32:
+        a.ellipse(cx - r * 0.35, cy - r * 0.35, r * 0.35, r * 0.22, (255, 255, 255), 0.9)
+    a.ring(cx, cy, r + ring / 2, r - ring / 2, (24, 44, 120))
+    return a
 
 
 def main(out_dir):
     os.makedirs(out_dir, exist_ok=True)
-    write_ico(os.path.join(out_dir, "Pixcheck.ico"), [draw_icon(32), draw_icon(16)])
+    write_ico(os.path.join(out_dir, "Pixcheck.ico"), [draw_icon(n) for n in ICON_SIZES])
 
 
 if __name__ == "__main__":

@@ -76,6 +76,20 @@ SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD ex_style, bool menu, UI
   return {r.right - r.left, r.bottom - r.top};
 }
 
+HICON LoadIconOfSize(HINSTANCE instance, int id, int size) {
+  // comctl32.dll of the program's manifest (version 6), already loaded for
+  // the common controls; Windows Vista and later have the function.
+  using LoadIconWithScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+  static HMODULE comctl32 = GetModuleHandleW(L"comctl32.dll");
+  static auto scale_down = comctl32 ? reinterpret_cast<LoadIconWithScaleDownFn>(reinterpret_cast<void*>(
+                                          GetProcAddress(comctl32, "LoadIconWithScaleDown")))
+                                    : nullptr;
+  HICON icon = nullptr;
+  if (scale_down && SUCCEEDED(scale_down(instance, MAKEINTRESOURCEW(id), size, size, &icon)) && icon) return icon;
+  // Elsewhere the image nearest in size, stretched where it differs.
+  return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+}
+
 std::string ThreadDpiAwarenessName() {
   auto get = UserFunction<GetThreadDpiAwarenessContextFn>("GetThreadDpiAwarenessContext");
   auto awareness = UserFunction<GetAwarenessFromDpiAwarenessContextFn>("GetAwarenessFromDpiAwarenessContext");

@@ -44,6 +44,12 @@ int ButtonRowHeight(int height96, UINT dpi);
 // (AdjustWindowRectExForDpi where the system has it).
 SIZE WindowSizeForClient(SIZE client, DWORD style, DWORD ex_style, bool menu, UINT dpi);
 
+// The icon resource `id` drawn for `size` x `size` pixels (the size for a
+// window's DPI): its image of that size, or the next larger one scaled down
+// (LoadIconWithScaleDown where the system has it), never a smaller one
+// enlarged. The caller owns the icon (DestroyIcon); null when there is none.
+HICON LoadIconOfSize(HINSTANCE instance, int id, int size);
+
 // The awareness of the calling thread, named for logs and tests: "unaware",
 // "system", "per-monitor", "per-monitor-v2", or "unknown" where the system
 // cannot say (before Windows 10).

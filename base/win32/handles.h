@@ -40,5 +40,7 @@ using UniqueHook = Unique<HHOOK, &UnhookWindowsHookEx>;
 using UniqueWindow = Unique<HWND, &DestroyWindow>;
 // Fonts, brushes and bitmaps.
 using UniqueGdiObject = Unique<HGDIOBJ, &DeleteObject>;
+// Icons that are not shared (LoadImage without LR_SHARED, CreateIcon…).
+using UniqueIcon = Unique<HICON, &DestroyIcon>;
 
 }  // namespace win32

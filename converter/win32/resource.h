@@ -2,4 +2,4 @@
 // Resource ids of Cwvpack.exe.
 #define IDI_CWVPACK 1
 #define IDB_BANNER 101
-#define IDB_FOLDER 102
+#define IDI_FOLDER 102

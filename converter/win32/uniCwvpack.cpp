@@ -113,7 +113,6 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
 
   white_brush_.Reset(CreateSolidBrush(kWhite));
   banner_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  folder_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_FOLDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
   // A dialog frame with only a close box and no icon in the caption, owned by
   // the application window, which carries the taskbar button. The outer size
@@ -144,11 +143,10 @@ void TfrmCwvpack::CreateDpiResources() {
   title_font_.Reset(layout::CreateFontFor(layout::Font::Title, dpi_));
   bold_font_.Reset(layout::CreateFontFor(layout::Font::Bold, dpi_));
   link_font_.Reset(layout::CreateFontFor(layout::Font::Link, dpi_));
-  // The program icon has 32 x 32 and 16 x 16 images; other sizes are
-  // scaled from the nearer one.
-  const int icon = ScaleForDpi(layout::kIconSize, dpi_);
-  icon_.Reset(static_cast<HICON>(
-      LoadImageW(app_.Instance(), MAKEINTRESOURCEW(IDI_CWVPACK), IMAGE_ICON, icon, icon, LR_DEFAULTCOLOR)));
+  // The icons carry an image for each common scaling (16 to 64 pixels and
+  // 256): the one of the window's size is taken, or a larger one scaled down.
+  icon_.Reset(LoadIconOfSize(app_.Instance(), IDI_CWVPACK, ScaleForDpi(layout::kIconSize, dpi_)));
+  folder_.Reset(LoadIconOfSize(app_.Instance(), IDI_FOLDER, ScaleForDpi(layout::kFolderSize, dpi_)));
 }
 
 // The client area exactly the layout's: the frame is measured as it is, so
@@ -390,16 +388,11 @@ void TfrmCwvpack::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
   FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
   const bool pressed = item.itemState & ODS_SELECTED;
   if (pressed) DrawEdge(item.hDC, &r, BDR_SUNKENOUTER, BF_RECT);
-  if (HBITMAP folder = static_cast<HBITMAP>(folder_.Get())) {
-    HDC mem = CreateCompatibleDC(item.hDC);
-    HGDIOBJ old = SelectObject(mem, folder);
+  if (folder_) {
     const int size = ScaleForDpi(layout::kFolderSize, dpi_);
     const int x = r.left + (r.right - r.left - size) / 2 + (pressed ? 1 : 0);
     const int y = r.top + (r.bottom - r.top - size) / 2 + (pressed ? 1 : 0);
-    TransparentBlt(item.hDC, x, y, size, size, mem, 0, 0, layout::kFolderSize, layout::kFolderSize,
-                   RGB(255, 0, 255));
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    DrawIconEx(item.hDC, x, y, folder_.Get(), size, size, 0, nullptr, DI_NORMAL);
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &r);
 }

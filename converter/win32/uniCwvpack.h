@@ -138,8 +138,8 @@ class TfrmCwvpack final : public converter::WizardView {
   UniqueGdiObject link_font_;   // the same, underlined (the link of page 3)
   UniqueGdiObject white_brush_;
   UniqueGdiObject banner_;
-  UniqueGdiObject folder_;
-  Unique<HICON, &DestroyIcon> icon_;  // the program icon at the window's DPI
+  UniqueIcon folder_;                 // the browse button's picture at the window's DPI
+  UniqueIcon icon_;                   // the program icon at the window's DPI
 
   // The outside world of the run, and the run itself (declared last: it
   // holds references to the others).

@@ -1,4 +1,4 @@
 #pragma once
 // Resource ids of Pixcheck.exe.
 #define IDI_PIXCHECK 1
-#define IDB_PIXCHECK_FOLDER 101
+#define IDI_PIXCHECK_FOLDER 101

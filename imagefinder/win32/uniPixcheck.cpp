@@ -144,7 +144,6 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   RegisterClassExW(&wc);
 
   white_brush_.Reset(CreateSolidBrush(kWhite));
-  folder_.Reset(LoadImageW(instance_, MAKEINTRESOURCEW(IDB_PIXCHECK_FOLDER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
   // Sized for the system's DPI first, then for the DPI of the display the
   // window landed on.
@@ -204,6 +203,16 @@ void TfrmPixcheck::ApplyDpi(UINT dpi) {
   }
   font_ = std::move(font);
   bold_font_ = std::move(bold);
+  // The pictures drawn for this DPI (the icons carry one for each common
+  // scaling): the browse buttons' folder, the caption's and the taskbar's icon.
+  folder_.Reset(::win32::LoadIconOfSize(instance_, IDI_PIXCHECK_FOLDER, Scaled(16)));
+  ::win32::UniqueIcon big_icon(::win32::LoadIconOfSize(instance_, IDI_PIXCHECK, ::win32::SystemMetricForDpi(SM_CXICON, dpi)));
+  ::win32::UniqueIcon small_icon(
+      ::win32::LoadIconOfSize(instance_, IDI_PIXCHECK, ::win32::SystemMetricForDpi(SM_CXSMICON, dpi)));
+  SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon.Get()));
+  SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon.Get()));
+  icon_ = std::move(big_icon);
+  small_icon_ = std::move(small_icon);
 }
 
 HWND TfrmPixcheck::AddControl(const wchar_t* cls, const char* text, DWORD style, int id, DWORD ex_style) {
@@ -405,16 +414,11 @@ void TfrmPixcheck::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
   FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
   const bool pressed = item.itemState & ODS_SELECTED;
   DrawEdge(item.hDC, &r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-  if (HBITMAP folder = static_cast<HBITMAP>(folder_.Get())) {
-    HDC mem = CreateCompatibleDC(item.hDC);
-    HGDIOBJ old = SelectObject(mem, folder);
-    // Whole multiples of its 16 pixels, so that it stays sharp.
-    const int size = 16 * std::max(1, Scaled(16) / 16);
+  if (folder_) {
+    const int size = Scaled(16);
     const int x = r.left + (r.right - r.left - size) / 2 + (pressed ? 1 : 0);
     const int y = r.top + (r.bottom - r.top - size) / 2 + (pressed ? 1 : 0);
-    TransparentBlt(item.hDC, x, y, size, size, mem, 0, 0, 16, 16, RGB(255, 0, 255));
-    SelectObject(mem, old);
-    DeleteDC(mem);
+    DrawIconEx(item.hDC, x, y, folder_.Get(), size, size, 0, nullptr, DI_NORMAL);
   }
   if (item.itemState & ODS_FOCUS) {
     RECT f = r;

@@ -148,7 +148,8 @@ class TfrmPixcheck {
   ::win32::UniqueGdiObject font_;       // "ＭＳ Ｐゴシック", 12 px at 96 DPI, Shift-JIS
   ::win32::UniqueGdiObject bold_font_;  // the same, bold: the result line
   ::win32::UniqueGdiObject white_brush_;
-  ::win32::UniqueGdiObject folder_;     // the browse buttons' picture
+  ::win32::UniqueIcon folder_;          // the browse buttons' picture at the window's DPI
+  ::win32::UniqueIcon icon_, small_icon_;  // the program icon at the window's DPI
 
   viewer::ViewerSettings settings_;
   // While the window is put at its opening place (screen coordinates),

@@ -23,6 +23,7 @@
 #include "converter/win32/wizard_layout.h"
 #include "fixtures.h"
 #include "live_wizard.h"
+#include "picture_checks.h"
 
 namespace ids = win32::ids;
 namespace layout = win32::wizard_layout;
@@ -180,6 +181,33 @@ std::vector<std::string> CheckPage(HWND window, UINT dpi) {
   return faults;
 }
 
+// --- Pictures drawn for the DPI ---------------------------------------------------
+
+HWND FindDescendant(HWND parent, int id) {
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(c) == id) return c;
+    if (HWND d = FindDescendant(c, id)) return d;
+  }
+  return nullptr;
+}
+
+// The EXE picture of the last page: the program icon's image for the DPI
+// (32 px at 96 DPI), and the browse button's folder as the screen shows it
+// (16 px at 96 DPI, in the middle of the button): each drawn for its size.
+std::vector<std::string> CheckExePicture(HWND window, UINT dpi) {
+  HWND picture = FindDescendant(window, ids::kImage2);
+  return pictures::IconFaults(reinterpret_cast<HICON>(SendMessageW(picture, STM_GETICON, 0, 0)),
+                              win32::ScaleForDpi(layout::kIconSize, dpi), "the EXE picture");
+}
+
+std::vector<std::string> CheckFolderPicture(HWND window, UINT dpi) {
+  RECT r;
+  GetWindowRect(FindDescendant(window, ids::kBrowse), &r);
+  const int size = win32::ScaleForDpi(layout::kFolderSize, dpi);
+  return pictures::DrawnPictureFaults(r.left + (r.right - r.left - size) / 2, r.top + (r.bottom - r.top - size) / 2,
+                                      size, "the browse button's folder");
+}
+
 // Runs the test program again, filtered to `filter`, with `dpi` in the
 // prefix; returns its exit code and what it printed.
 std::pair<DWORD, std::string> RunSelf(const std::string& filter, UINT dpi) {
@@ -246,6 +274,14 @@ TEST(WizardAtDpi, EveryPageFits) {
       ASSERT_TRUE(w.WaitForPage(page));
       std::vector<std::string> faults;
       w.OnUi([&] { faults = CheckPage(window, dpi); });
+      w.OnUi([&] {
+        if (page == 0) {
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          for (std::string& f : CheckFolderPicture(window, dpi)) faults.push_back(std::move(f));
+        }
+        if (page == 3)
+          for (std::string& f : CheckExePicture(window, dpi)) faults.push_back(std::move(f));
+      });
       for (const std::string& f : faults) ADD_FAILURE() << "at " << dpi << " DPI: " << f;
       if (dpi >= 144) {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
