@@ -7,6 +7,7 @@
 #include "base/exception.h"
 #include "base/file_identity.h"
 #include "base/file_stream.h"
+#include "base/system_error.h"
 #include "converter/assembly.h"
 #include "converter/run_state.h"
 #include "converter/wizard_view.h"
@@ -387,7 +388,11 @@ bool AnalyseSettingsFile(RunState& run, AnalysisDepth depth) {
   run.FeatureFlags = {};
   run.Settings = {};
   const std::string path = run.View().SettingsPathText();
-  if (!base::FileExists(path)) {
+  // Missing only when the system says so (a folder is no settings file
+  // either); whatever else keeps it from telling is the system's reason.
+  const base::PathState state = base::ProbePath(path);
+  if (state.Kind == base::PathKind::Unknown) throw base::EFOpenError(path, state.Error);
+  if (state.Kind != base::PathKind::File) {
     run.Failure = ExitCode::SettingsUnreadable;
     run.Boxes().Warning(std::string(kMissingFileWarning));
     run.CurrentStep = 0;

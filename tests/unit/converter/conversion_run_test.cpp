@@ -755,10 +755,10 @@ TEST_F(Run, RaisedErrorsAreClassedByTheFileTheyNameOrWhatFailed) {
     converter::ExitCode code;
   };
   const Case cases[] = {
-      {[&] { throw base::EFOpenError(settings); }, SettingsUnreadable},
-      {[&] { throw base::EFOpenError(program + "Cwvcom.dat"); }, StubUnusable},
-      {[&] { throw base::EFCreateError(data + "demo.exe"); }, OutputUnwritable},
-      {[&] { throw base::EFCreateError(temp + "Attach.cwv"); }, Unexpected},
+      {[&] { throw base::EFOpenError(settings, 5); }, SettingsUnreadable},
+      {[&] { throw base::EFOpenError(program + "Cwvcom.dat", 5); }, StubUnusable},
+      {[&] { throw base::EFCreateError(data + "demo.exe", 5); }, OutputUnwritable},
+      {[&] { throw base::EFCreateError(temp + "Attach.cwv", 5); }, Unexpected},
       {[] { throw stubcipher::EKeyError("Blowfish: Key not set"); }, StubUnusable},
       {[] { throw stubcipher::EFileError("Blowfish: Input file has an invalid pad"); }, StubUnusable},
       {[] { throw stubcipher::EFileError("Blowfish: Error writing output file"); }, Unexpected},
