@@ -532,6 +532,11 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   std::string damaged_player = signed_player;
   damaged_player[3000] = static_cast<char>(damaged_player[3000] ^ 0x40);
   const std::string damaged_stub = tools::PackStub(damaged_player, "Tandem Quills");
+#ifdef _WIN32
+  const int quote_error = 123;  // ERROR_INVALID_NAME: no name holds a quote
+#else
+  const int quote_error = kNoSuchFolder;
+#endif
   struct Case {
     const char* what;
     Lines tail;  // after "-s"
@@ -567,7 +572,7 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       // The argument rules took the closing quote of "/out:…\none\dir\"
       // as a character: the line says how to write the folder.
       {"a quote after a backslash", {settings, "/out:" + data + "none/dir\""}, {}, OutputUnwritable, false,
-       WithReason("ファイル " + data + "none/dir\" を作成できません", kNoSuchFolder) +
+       WithReason("ファイル " + data + "none/dir\" を作成できません", quote_error) +
            "\r\n/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、"
            "\"/out:" + data + "none/dir\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + data +
            "none/dir\" のように最後の \\ を付けずに書いて下さい。"},
