@@ -36,8 +36,6 @@ inline constexpr std::string_view kTitleStep3 = "作成完了！";
 inline constexpr std::string_view kFormatWarning =
     "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
-inline constexpr std::string_view kLockWarning =
-    "他の実行ファイルの作成が終わらないため、作成を始められません。\r\nしばらくしてから、もう一度やり直して下さい。";
 // Warnings that name a file: the parts before and after the path.
 inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
 inline constexpr std::string_view kBadStubWarningAfter =
@@ -76,11 +74,6 @@ inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 inline constexpr std::string_view kProbedMutex = "WeavepackerMutex";
 inline constexpr std::string_view kHeldMutex = "WeavepackerProMutex";
 inline constexpr std::string_view kWindowClass = "TfrmCwvpack";
-// Held from writing "Attach.cwv" to the end of the assembly, and while the
-// temporary files are deleted: converters that share a temporary folder
-// take turns with "Player.dat" and "Attach.cwv". Neither of the two names
-// above: those tell whether a wizard runs, this one only who converts.
-inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex";
 
 // Where the options are stored (subkey "Form" of this key of the current
 // user) and the names of the seven values, in the order they are read and

@@ -398,7 +398,21 @@ bool AnalyseSettingsFile(RunState& run, AnalysisDepth depth) {
     run.CurrentStep = 0;
     return false;
   }
-  if (IsTemporaryFile(run, path)) {
+  // Telling whether it is one of the temporary files opens them, which is
+  // done under the conversion lock like everything else done to them: on
+  // Wine a file deleted while another program has it open goes again when
+  // that program lets go, even after the next conversion made it anew.
+  bool temporary = false;
+  {
+    const auto lock = run.System().AcquireLock(std::string(kConversionMutex));
+    if (!lock) {
+      run.Failure = ExitCode::LockTimeout;
+      run.Boxes().Warning(std::string(kLockWarning));
+      return false;
+    }
+    temporary = IsTemporaryFile(run, path);
+  }
+  if (temporary) {
     run.Failure = ExitCode::SettingsUnreadable;
     run.Boxes().Warning(std::string(kTemporarySettingsWarningBefore) + path +
                         std::string(kTemporarySettingsWarningAfter));

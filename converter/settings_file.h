@@ -235,7 +235,9 @@ enum class AnalysisDepth { Whole, Start };
 // shows the missing-file warning, sets CurrentStep to 0 and returns false. Refuses, with a warning and false, a
 // file that is one of the converter's temporary files ("Attach.cwv",
 // "Player.dat": writing them would overwrite the file being converted) and
-// a file larger than kLargestExecutable; Failure says why then. Raises
+// a file larger than kLargestExecutable; Failure says why then. The
+// comparison with the temporary files is made under the conversion lock; a
+// lock that cannot be had is refused with kLockWarning. Raises
 // base::EFOpenError with the system's reason when the file exists but cannot
 // be opened, or when the system cannot tell whether it exists (a name it
 // rejects, a device that is not ready); the flags are cleared and the

@@ -86,7 +86,8 @@ TEST_F(Run, TheWizardWalksThroughItsFourSteps) {
   c.view.SetSettingsPathText(settings);
   c.run.GoNext();
   EXPECT_EQ(c.run.CurrentStep, 1);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{kStep1, "page 1", "back on"}));
+  // The settings file is compared with the temporary files under the lock.
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock", kStep1, "page 1", "back on"}));
   EXPECT_EQ(c.run.SettingsFolder, data);
 
   c.run.GoNext();
@@ -99,7 +100,7 @@ TEST_F(Run, TheWizardWalksThroughItsFourSteps) {
   // The conversion lock spans the temporary files' use, and nothing else.
   EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "progress 66", "progress 100", "unlock", kStep3,
                                      "output " + data + "demo.exe", "page 3", "next off", "back off"}));
-  EXPECT_EQ(c.system.lock_names, Lines{"WeavepackerConversionMutex"});
+  EXPECT_EQ(c.system.lock_names, (Lines{"WeavepackerConversionMutex", "WeavepackerConversionMutex"}));
   EXPECT_EQ(c.system.pauses, std::vector<int>{100});
   EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, player.size()), player);
 
@@ -120,7 +121,7 @@ TEST_F(Run, BackEntersTheEarlierStepAnewAndTheNameIsProposedAgain) {
   c.view.executable_name = "changed.exe";
   c.run.GoBack();
   EXPECT_EQ(c.run.CurrentStep, 1);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{kStep1, "page 1", "back on"}));
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock", kStep1, "page 1", "back on"}));
   c.run.GoNext();
   EXPECT_EQ(c.view.executable_name, "demo.exe");
   c.view.TakeLog();
@@ -128,7 +129,7 @@ TEST_F(Run, BackEntersTheEarlierStepAnewAndTheNameIsProposedAgain) {
   c.run.GoBack();
   c.run.GoBack();
   EXPECT_EQ(c.run.CurrentStep, 0);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{kStep1, "page 1", "back on", kStep0, "page 0", "back off"}));
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock", kStep1, "page 1", "back on", kStep0, "page 0", "back off"}));
   EXPECT_TRUE(c.view.next_enabled);  // untouched by step 0
   EXPECT_EQ(c.view.settings_path, settings);
   c.run.GoBack();  // nothing before step 0
@@ -144,7 +145,7 @@ TEST_F(Run, FailingStepsWarnAndStayWhereTheyWere) {
   c.run.GoNext();
   EXPECT_EQ(c.boxes.shown, (Lines{kMissing, kFormat}));
   EXPECT_EQ(c.run.CurrentStep, 0);
-  EXPECT_TRUE(c.view.TakeLog().empty());
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock"}));  // only the file that is there was compared
 
   // Step 3 without a player stub: page 2 stays with the progress at 33 and
   // Next enabled; once the stub is back, Next builds.
