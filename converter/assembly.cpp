@@ -170,7 +170,8 @@ AssemblyResult AssembleExecutable(RunState& run) {
 
   // A name that leaves only a folder can never become the executable; no
   // call is made, so the reason is said here.
-  if (target.empty() || IsPathSeparator(target.back())) throw base::EFCreateError(target, std::string(kNoFileNameReason));
+  if (target.empty() || IsPathSeparator(target.back()))
+    throw base::EFCreateError(target, std::string(kNoFileNameReason));
   if (IsFolder(target)) throw base::EFCreateError(target, std::string(kFolderOfTheNameReason));
 
   TemporaryFile temporary(PartialPath(target));

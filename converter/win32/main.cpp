@@ -40,7 +40,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::Application app(instance, std::string(converter::kApplicationTitle));
   if (!app.Handle()) {
     const DWORD error = app.CreationError();
-    win32::CallerOutput().WriteLine(converter::NoWindowLine(args, error ? base::SystemErrorText(static_cast<int>(error)) : ""));
+    const std::string reason = error ? base::SystemErrorText(static_cast<int>(error)) : std::string();
+    win32::CallerOutput().WriteLine(converter::NoWindowLine(args, reason));
     return static_cast<int>(converter::ExitCode::Unexpected);
   }
   win32::TfrmCwvpack form(app);
