@@ -24,25 +24,34 @@ class EInOutError : public Exception {
   int code_;
 };
 
-// Raised by FileStream when a file cannot be created or opened, and when a
-// stream transfer falls short. The texts are the system's own.
+// Raised by FileStream when a file cannot be created or opened, and by the
+// callers that refuse a name before the system is asked. The sentence names
+// the path; the reason follows on a line of its own: the system's text for
+// the failing call's error code, or a reason of the caller's own where no
+// call failed. Without either (code 0) the sentence stands alone.
 class EFCreateError : public Exception {
  public:
-  explicit EFCreateError(const std::string& path);
+  EFCreateError(const std::string& path, int code);
+  EFCreateError(const std::string& path, const std::string& reason);
   // The file that could not be created.
   const std::string& Path() const { return path_; }
+  // The system's error code; 0 when the reason is the caller's own.
+  int ErrorCode() const { return code_; }
 
  private:
   std::string path_;
+  int code_ = 0;
 };
 class EFOpenError : public Exception {
  public:
-  explicit EFOpenError(const std::string& path);
+  EFOpenError(const std::string& path, int code);
   // The file that could not be opened.
   const std::string& Path() const { return path_; }
+  int ErrorCode() const { return code_; }
 
  private:
   std::string path_;
+  int code_ = 0;
 };
 class EReadError : public Exception {
  public:

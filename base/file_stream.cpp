@@ -25,18 +25,25 @@ void ClearSystemError() {
 std::FILE* OpenFile(const std::string& path, bool write, Share share) {
   ClearSystemError();
   std::FILE* f = nullptr;
+  if (path.empty()) {
+    // No name names nothing, as the system says of it.
+    errno = ENOENT;
+#ifdef _WIN32
+    _doserrno = 3;  // ERROR_PATH_NOT_FOUND
+#endif
+    return nullptr;
+  }
 #ifdef _WIN32
   int shflag = share == Share::DenyNone ? _SH_DENYNO : share == Share::DenyWrite ? _SH_DENYWR : _SH_DENYRW;
   f = _wfsopen(PathFromUtf8(path).c_str(), write ? L"wb" : L"rb", shflag);
 #else
   (void)share;
-  if (!path.empty()) {
-    f = std::fopen(path.c_str(), write ? "wb" : "rb");
-    // fopen on POSIX opens folders for reading; a folder is not a file.
-    if (f && !write && !FileExists(path)) {
-      std::fclose(f);
-      f = nullptr;
-    }
+  f = std::fopen(path.c_str(), write ? "wb" : "rb");
+  // fopen on POSIX opens folders for reading; a folder is not a file.
+  if (f && !write && !FileExists(path)) {
+    std::fclose(f);
+    f = nullptr;
+    errno = EISDIR;
   }
 #endif
   if (f) std::setvbuf(f, nullptr, _IONBF, 0);
@@ -60,12 +67,12 @@ bool FileExists(const std::string& path) {
 
 FileStream FileStream::OpenRead(const std::string& path, Share share) {
   if (auto f = TryOpenRead(path, share)) return std::move(*f);
-  throw EFOpenError(path);
+  throw EFOpenError(path, LastSystemError());
 }
 
 FileStream FileStream::Create(const std::string& path, Share share) {
   if (auto f = TryCreate(path, share)) return std::move(*f);
-  throw EFCreateError(path);
+  throw EFCreateError(path, LastSystemError());
 }
 
 std::optional<FileStream> FileStream::TryOpenRead(const std::string& path, Share share) {

@@ -168,13 +168,16 @@ AssemblyResult AssembleExecutable(RunState& run) {
   if (SizeOf(player) + SizeOf(attach) > kLargestExecutable) return AssemblyResult::TooLarge;
   if (base::IsReadOnlyFile(target)) return AssemblyResult::OutputReadOnly;
 
-  // A name that leaves only a folder can never become the executable.
-  if (target.empty() || IsPathSeparator(target.back()) || IsFolder(target)) throw base::EFCreateError(target);
+  // A name that leaves only a folder can never become the executable; no
+  // call is made, so the reason is said here.
+  if (target.empty() || IsPathSeparator(target.back()))
+    throw base::EFCreateError(target, std::string(kNoFileNameReason));
+  if (IsFolder(target)) throw base::EFCreateError(target, std::string(kFolderOfTheNameReason));
 
   TemporaryFile temporary(PartialPath(target));
   {
     auto out = base::FileStream::TryCreate(temporary.Path(), base::Share::DenyAll);
-    if (!out) throw base::EFCreateError(target);
+    if (!out) throw base::EFCreateError(target, base::LastSystemError());
     auto buffer = std::make_unique<char[]>(kCopyChunk);
     AppendFile(*out, player, buffer.get());
     run.View().SetProgress(66);
@@ -183,7 +186,8 @@ AssemblyResult AssembleExecutable(RunState& run) {
     out->Close();
   }
   // A scanner that still holds the new file or the old executable is waited out.
-  if (base::MoveReplacing(temporary.Path(), target) != 0) throw base::EFCreateError(target);
+  if (const int error = base::MoveReplacing(temporary.Path(), target); error != 0)
+    throw base::EFCreateError(target, error);
   temporary.Release();
   run.WrittenSize = SizeOf(target);
   return AssemblyResult::Written;

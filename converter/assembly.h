@@ -19,6 +19,10 @@ class RunState;
 inline constexpr std::string_view kPlayerFileName = "Player.dat";
 // The parts of the executable are streamed in chunks of at most this size.
 inline constexpr size_t kCopyChunk = 61440;
+// Why an executable name that no system call was asked about cannot be
+// created: it leaves only a folder, or an existing folder has it.
+inline constexpr std::string_view kNoFileNameReason = "ファイル名がありません。";
+inline constexpr std::string_view kFolderOfTheNameReason = "同じ名前のフォルダがあります。";
 
 // The player stub that fits the settings file: ProgramFolder + StubFileCwvu
 // for a ".cwvu" file, else ProgramFolder + StubFileCwv.
@@ -67,8 +71,9 @@ std::string PartialPath(const std::string& target);
 // target's place only when complete: on any failure an earlier file at the
 // target stays as it was and no partial file remains; a conversion killed
 // while writing leaves the partial file to the next conversion of the
-// target. A target that cannot
-// be written raises base::EFCreateError naming the target; a file that
+// target. A target that cannot be written raises base::EFCreateError naming
+// the target and the system's reason (a name that leaves only a folder, or
+// names an existing folder, the reasons below); a file that
 // cannot be read raises base::EFOpenError naming it; short transfers raise
 // base::EReadError or base::EWriteError.
 AssemblyResult AssembleExecutable(RunState& run);

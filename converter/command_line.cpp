@@ -184,9 +184,16 @@ std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, c
   return o;
 }
 
+std::string QuoteTakenAdvice(const std::string& out) {
+  std::string folder = out.substr(0, out.find('"'));
+  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  return "/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、\"/out:" +
+         folder + "\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + folder + "\" のように最後の \\ を付けずに書いて下さい。";
+}
+
 std::string UsageText() {
   return "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]\r\n"
-         "  /quiet                  画面もメッセージボックスも出さず、メッセージを呼び出し元に書き出す\r\n"
+         "  /quiet                  画面もメッセージボックスも出さず、メッセージを呼び出し元に書き出す (ディスプレイがなくても変換できる)\r\n"
          "  /companions:yes|no      必要ファイルをコピーするか (/quiet のときの既定は no)\r\n"
          "  /out:<パス>             作成する実行ファイル (フォルダなら、その中に設定ファイルと同じ名前で)\r\n"
          "  /visibility:hidden|tray 何も表示しない / トレイアイコンで表示する\r\n"
@@ -199,7 +206,7 @@ std::string UsageText() {
          "コンソールでは Cwvpack (Cwvpack.com) と入力すると、変換の終わりを待って終了コードを返します。\r\n"
          "終了コード:\r\n"
          "  0  実行ファイルを作成した\r\n"
-         "  1  予期しないエラー、または他のプログラムが WeavepackerMutex を持っている\r\n"
+         "  1  予期しないエラー、他のプログラムが WeavepackerMutex を持っている、または /quiet なしでウィンドウを作成できない (ディスプレイがない)\r\n"
          "  2  スイッチの誤り (何も変換していない)\r\n"
          "  3  設定ファイルがない、読めない、2 GB 以上ある、または変換に使う一時ファイル\r\n"
          "  4  設定ファイルの形式が違う\r\n"

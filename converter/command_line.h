@@ -64,6 +64,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, const ConversionOptions& stored,
                                                std::string& error);
 
+// How to write a /out folder whose closing quote the argument rules took as
+// a character because a backslash stood before it ("/out:C:\dir\" gives
+// C:\dir"): the value with its last backslash doubled, or without it. out is
+// the value as it arrived.
+std::string QuoteTakenAdvice(const std::string& out);
+
 // The usage text, lines separated by "\r\n": the forms of the command
 // line, every switch and every exit code.
 std::string UsageText();

@@ -173,6 +173,7 @@ void ConversionRun::RemoveTemporaryFiles() {
   for (std::string_view name : {kPlayerFileName, kAttachFileName}) {
     const std::string path = TempFolder + std::string(name);
     if (!chosen.empty() && base::SameFile(path, chosen)) continue;
+    if (!settings_argument_.empty() && base::SameFile(path, settings_argument_)) continue;
     RemoveIfPresent(path);
   }
 }
@@ -228,7 +229,9 @@ bool ConversionRun::EnterStep(int step) {
         struct RemoveAtEnd {
           ConversionRun* run;
           ~RemoveAtEnd() {
-            if (run) run->RemoveTemporaryFiles();
+            if (!run) return;
+            run->RemoveTemporaryFiles();
+            run->temporaries_removed_ = true;
           }
         } remove_at_end{unattended_ ? this : nullptr};
         // An error raised here keeps what was being done for its class
@@ -340,6 +343,8 @@ void ConversionRun::RunSilent(const CommandLine& line) {
   const SilentSwitches& switches = line.Switches;
   unattended_ = true;
   caller_prefix_ = line.SettingsPath.empty() ? std::string() : line.SettingsPath + ": ";
+  settings_argument_ = line.SettingsPath;
+  out_argument_ = switches.Out;
   // Under /quiet nothing waits for a person: the texts go to the caller.
   // The window's boxes come back before the program is told to end.
   std::optional<CallerBoxes> caller;
@@ -359,6 +364,10 @@ void ConversionRun::RunSilent(const CommandLine& line) {
   } else {
     ReportErrors([&] { written = Convert(line); });
   }
+  // A run refused before its conversion took the lock mends all the same:
+  // what a killed run left goes, under the lock, so no running
+  // conversion's files do. Waiting again for a lock held too long is no use.
+  if (!temporaries_removed_ && Failure != ExitCode::LockTimeout) CleanUpTemporaryFiles();
   if (written && switches.Quiet)
     ReportLine("実行ファイル " + ExecutablePath(*this) + " を作成しました (" + std::to_string(WrittenSize) + " バイト)。");
   boxes_ = window_boxes;
@@ -446,6 +455,12 @@ bool ConversionRun::ReportErrors(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     Failure = ClassifyError(e);
     text = e.what();
+    // A quote in the executable's path came from /out, where the argument
+    // rules took a closing quote after a backslash as a character.
+    auto* create = dynamic_cast<const base::EFCreateError*>(&e);
+    if (create && unattended_ && out_argument_ && create->Path().find('"') != std::string::npos &&
+        out_argument_->find('"') != std::string::npos)
+      text += "\r\n" + QuoteTakenAdvice(*out_argument_);
   }
   doing_ = Doing::Nothing;
   boxes_->ShowError(text);
@@ -558,6 +573,19 @@ std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<s
   }
   probe.HoldMutex(std::string(kHeldMutex));
   return std::nullopt;
+}
+
+bool NeedsNoWindow(const std::vector<std::string>& args) {
+  const CommandLine line = ParseCommandLine(args);
+  return line.Mode == StartMode::Help || (line.Mode == StartMode::Silent && line.Switches.Quiet);
+}
+
+std::string NoWindowLine(const std::vector<std::string>& args, const std::string& reason) {
+  const CommandLine line = ParseCommandLine(args);
+  const std::string prefix =
+      line.Mode == StartMode::Silent && !line.SettingsPath.empty() ? line.SettingsPath + ": " : std::string();
+  return prefix + "エラー: " + std::string(kNoWindowText) + (reason.empty() ? "" : reason) +
+         std::string(kNoWindowAdvice);
 }
 
 std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args) {

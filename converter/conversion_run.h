@@ -36,8 +36,6 @@ inline constexpr std::string_view kTitleStep3 = "作成完了！";
 inline constexpr std::string_view kFormatWarning =
     "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
 inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
-inline constexpr std::string_view kLockWarning =
-    "他の実行ファイルの作成が終わらないため、作成を始められません。\r\nしばらくしてから、もう一度やり直して下さい。";
 // Warnings that name a file: the parts before and after the path.
 inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
 inline constexpr std::string_view kBadStubWarningAfter =
@@ -63,6 +61,12 @@ inline constexpr std::string_view kProbedMutexHeldText =
 // An allocation that failed, around the settings path.
 inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
 inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";
+// The line of a start that needs a window where none can be opened (no
+// display): the system's reason, when it gives one, follows the first
+// sentence.
+inline constexpr std::string_view kNoWindowText = "ウィンドウを作成できません。";
+inline constexpr std::string_view kNoWindowAdvice =
+    "画面（ディスプレイ）のない所で変換するには、-s <設定ファイル> /quiet で起動して下さい。";
 inline constexpr std::string_view kSilentTitle = "EXE生成中…";
 inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 
@@ -70,11 +74,6 @@ inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 inline constexpr std::string_view kProbedMutex = "WeavepackerMutex";
 inline constexpr std::string_view kHeldMutex = "WeavepackerProMutex";
 inline constexpr std::string_view kWindowClass = "TfrmCwvpack";
-// Held from writing "Attach.cwv" to the end of the assembly, and while the
-// temporary files are deleted: converters that share a temporary folder
-// take turns with "Player.dat" and "Attach.cwv". Neither of the two names
-// above: those tell whether a wizard runs, this one only who converts.
-inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex";
 
 // Where the options are stored (subkey "Form" of this key of the current
 // user) and the names of the seven values, in the order they are read and
@@ -108,7 +107,8 @@ class ConversionRun : public RunState {
   // without the lock, and on failures, silently nothing.
   void CleanUpTemporaryFiles();
   // Deletes them without taking the lock (its holder calls it), except one
-  // that is the settings file chosen (a user's own file, refused).
+  // that is the settings file chosen or given to -s (a user's own file,
+  // refused).
   void RemoveTemporaryFiles();
 
   // --- The step machine. ---
@@ -132,7 +132,11 @@ class ConversionRun : public RunState {
   // caller, which also get a line for the executable written. /companions
   // answers the companion offers. A usage error converts nothing. Options
   // are not saved, and the temporary files that the conversion wrote are
-  // deleted before the conversion lock is released, whatever the outcome.
+  // deleted before the conversion lock is released, whatever the outcome;
+  // a run refused before it converts (a usage error, a missing or unusable
+  // settings file) takes the lock at its end and deletes what a killed run
+  // left there all the same. Only a run that could not have the lock at
+  // all leaves them.
   void RunSilent(const CommandLine& line);
 
   // Runs handler; an error it raises sets Failure by its class
@@ -157,6 +161,11 @@ class ConversionRun : public RunState {
 
   Doing doing_ = Doing::Nothing;
   bool unattended_ = false;
+  // The unattended run's settings argument and /out, as given.
+  std::string settings_argument_;
+  std::optional<std::string> out_argument_;
+  // The temporary files were deleted under the lock by the conversion.
+  bool temporaries_removed_ = false;
   std::string caller_prefix_;  // what the lines of a /quiet run start with
   OptionStore& options_;
 };
@@ -193,5 +202,15 @@ std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<s
 // the probe ends it with code 1 (kProbedMutexHeldText, starting as the run's
 // other lines do); nothing for any other command line.
 std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args);
+
+// --- Starts without a window. ---
+
+// True when the command line asks for a start that opens no window: the
+// unattended run under /quiet, and the usage text.
+bool NeedsNoWindow(const std::vector<std::string>& args);
+// The line for the caller of a start that needs a window where none can be
+// created: kNoWindowText, the system's reason when there is one, and
+// kNoWindowAdvice, starting as the lines of an unattended run do.
+std::string NoWindowLine(const std::vector<std::string>& args, const std::string& reason);
 
 }  // namespace converter

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "converter/exit_codes.h"
 #include "converter/services.h"
@@ -16,6 +17,16 @@
 #include "stubcipher/Blowfish.h"
 
 namespace converter {
+
+// Held from writing "Attach.cwv" to the end of the assembly, while the
+// temporary files are deleted, and while a settings file is compared with
+// them: converters that share a temporary folder take turns with
+// "Player.dat" and "Attach.cwv". Neither of the converter's two instance
+// names: those tell whether a wizard runs, this one only who converts.
+inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex";
+// The warning of a step that could not have the lock.
+inline constexpr std::string_view kLockWarning =
+    "他の実行ファイルの作成が終わらないため、作成を始められません。\r\nしばらくしてから、もう一度やり直して下さい。";
 
 class RunState {
  public:

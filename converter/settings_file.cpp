@@ -7,6 +7,7 @@
 #include "base/exception.h"
 #include "base/file_identity.h"
 #include "base/file_stream.h"
+#include "base/system_error.h"
 #include "converter/assembly.h"
 #include "converter/run_state.h"
 #include "converter/wizard_view.h"
@@ -387,13 +388,31 @@ bool AnalyseSettingsFile(RunState& run, AnalysisDepth depth) {
   run.FeatureFlags = {};
   run.Settings = {};
   const std::string path = run.View().SettingsPathText();
-  if (!base::FileExists(path)) {
+  // Missing only when the system says so (a folder is no settings file
+  // either); whatever else keeps it from telling is the system's reason.
+  const base::PathState state = base::ProbePath(path);
+  if (state.Kind == base::PathKind::Unknown) throw base::EFOpenError(path, state.Error);
+  if (state.Kind != base::PathKind::File) {
     run.Failure = ExitCode::SettingsUnreadable;
     run.Boxes().Warning(std::string(kMissingFileWarning));
     run.CurrentStep = 0;
     return false;
   }
-  if (IsTemporaryFile(run, path)) {
+  // Telling whether it is one of the temporary files opens them, which is
+  // done under the conversion lock like everything else done to them: on
+  // Wine a file deleted while another program has it open goes again when
+  // that program lets go, even after the next conversion made it anew.
+  bool temporary = false;
+  {
+    const auto lock = run.System().AcquireLock(std::string(kConversionMutex));
+    if (!lock) {
+      run.Failure = ExitCode::LockTimeout;
+      run.Boxes().Warning(std::string(kLockWarning));
+      return false;
+    }
+    temporary = IsTemporaryFile(run, path);
+  }
+  if (temporary) {
     run.Failure = ExitCode::SettingsUnreadable;
     run.Boxes().Warning(std::string(kTemporarySettingsWarningBefore) + path +
                         std::string(kTemporarySettingsWarningAfter));

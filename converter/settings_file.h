@@ -231,13 +231,17 @@ enum class AnalysisDepth { Whole, Start };
 // Reads the file named by the wizard's settings path in pieces into the
 // Settings summary, sets SettingsPath, SettingsFolder and the FeatureFlags
 // (of the part read).
-// When the path names no file, shows the missing-file warning, sets
-// CurrentStep to 0 and returns false. Refuses, with a warning and false, a
+// When the system says that the path names nothing (or it names a folder),
+// shows the missing-file warning, sets CurrentStep to 0 and returns false. Refuses, with a warning and false, a
 // file that is one of the converter's temporary files ("Attach.cwv",
 // "Player.dat": writing them would overwrite the file being converted) and
-// a file larger than kLargestExecutable; Failure says why then. Raises
-// base::EFOpenError when the file exists but cannot be opened; the flags are
-// cleared and the summary is empty by then.
+// a file larger than kLargestExecutable; Failure says why then. The
+// comparison with the temporary files is made under the conversion lock; a
+// lock that cannot be had is refused with kLockWarning. Raises
+// base::EFOpenError with the system's reason when the file exists but cannot
+// be opened, or when the system cannot tell whether it exists (a name it
+// rejects, a device that is not ready); the flags are cleared and the
+// summary is empty by then.
 bool AnalyseSettingsFile(RunState& run, AnalysisDepth depth = AnalysisDepth::Whole);
 
 // True when the summary is of a settings file (6 lines or more, the

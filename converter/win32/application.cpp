@@ -11,7 +11,9 @@ Application* Self(HWND window) { return reinterpret_cast<Application*>(GetWindow
 
 }  // namespace
 
-Application::Application(HINSTANCE instance, const std::string& title) : instance_(instance), title_(title) {
+Application::Application(HINSTANCE instance, const std::string& title, bool with_window)
+    : instance_(instance), title_(title) {
+  if (!with_window) return;
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = WindowProc;
@@ -24,15 +26,20 @@ Application::Application(HINSTANCE instance, const std::string& title) : instanc
   // taskbar button but nothing to see.
   const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
+  SetLastError(0);
   window_.Reset(CreateWindowExW(0, kClassName, base::Widen(title).c_str(),
                                 WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, x, y, 0, 0,
                                 nullptr, nullptr, instance, nullptr));
+  if (!window_) {
+    creation_error_ = GetLastError();
+    return;
+  }
   SetWindowLongPtrW(window_.Get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 void Application::SetTitle(const std::string& title) {
   title_ = title;
-  SetWindowTextW(window_.Get(), base::Widen(title).c_str());
+  if (window_) SetWindowTextW(window_.Get(), base::Widen(title).c_str());
 }
 
 void Application::Terminate(int exit_code) {

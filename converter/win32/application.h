@@ -18,12 +18,17 @@ namespace win32 {
 
 class Application {
  public:
-  Application(HINSTANCE instance, const std::string& title);
+  // with_window false: a start that opens no window (the unattended run
+  // under /quiet, the usage text), which runs where no window can be made.
+  Application(HINSTANCE instance, const std::string& title, bool with_window = true);
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
   HINSTANCE Instance() const { return instance_; }
   HWND Handle() const { return window_.Get(); }
+  // Why the application window could not be created (no display): the
+  // system's error code, 0 when it gave none or the window exists.
+  DWORD CreationError() const { return creation_error_; }
 
   // The text that the taskbar shows for the program.
   void SetTitle(const std::string& title);
@@ -41,6 +46,8 @@ class Application {
   // Unless the program has been told to end, shows the main window and runs
   // the message loop until it is. Returns the exit code.
   int Run();
+  // The exit code the program was told to end with.
+  int ExitCode() const { return exit_code_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -51,6 +58,7 @@ class Application {
   HWND main_ = nullptr;
   bool terminated_ = false;
   int exit_code_ = 0;
+  DWORD creation_error_ = 0;
 };
 
 }  // namespace win32

@@ -26,16 +26,25 @@ TEST(FileStream, ErrorsCarryTheSystemTextsAndThePath) {
     base::FileStream::OpenRead(missing, base::Share::DenyWrite);
     FAIL();
   } catch (const base::EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + missing + " は開けません");
+    // The failing call's own error, and the system's text for it.
+    EXPECT_EQ(e.ErrorCode(), kNoSuchFile);
+    EXPECT_EQ(e.Message(), WithReason("ファイル " + missing + " は開けません", kNoSuchFile));
   }
   const std::string bad = dir.File("no-folder/demo.exe");
   try {
     base::FileStream::Create(bad, base::Share::DenyAll);
     FAIL();
   } catch (const base::EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + bad + " を作成できません");
+    EXPECT_EQ(e.ErrorCode(), kNoSuchFolder);
+    EXPECT_EQ(e.Message(), WithReason("ファイル " + bad + " を作成できません", kNoSuchFolder));
   }
-  EXPECT_THROW(base::FileStream::OpenRead(dir.Folder(), base::Share::DenyNone), base::EFOpenError);
+  try {
+    base::FileStream::OpenRead(dir.Folder(), base::Share::DenyNone);
+    FAIL();
+  } catch (const base::EFOpenError& e) {
+    EXPECT_NE(e.ErrorCode(), 0);  // a folder is no file, but it is there
+    EXPECT_NE(e.ErrorCode(), kNoSuchFile);
+  }
 
   auto f = base::FileStream::Create(dir.File("short.bin"), base::Share::DenyAll);
   f.WriteBuffer("abc", 3);

@@ -2,15 +2,35 @@
 // Helpers shared by the unit tests: a scratch folder that disappears with
 // the test, and whole-file reads and writes.
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 
+#include "base/system_error.h"
 #include "base/utf.h"
 
 namespace testing_support {
+
+// The system's codes for a file that is not there and for a folder on the
+// way that is not there.
+#ifdef _WIN32
+inline constexpr int kNoSuchFile = 2;    // ERROR_FILE_NOT_FOUND
+inline constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+inline constexpr int kNoSuchFile = ENOENT;
+inline constexpr int kNoSuchFolder = ENOENT;
+#endif
+
+// A file error's sentence with its reason on the next line.
+inline std::string WithReason(const std::string& sentence, const std::string& reason) {
+  return sentence + "。\r\n" + reason;
+}
+inline std::string WithReason(const std::string& sentence, int code) {
+  return WithReason(sentence, base::SystemErrorText(code));
+}
 
 class TempDir {
  public:

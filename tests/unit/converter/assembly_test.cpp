@@ -111,15 +111,17 @@ TEST_F(Assembly, AnExecutableThatCannotBeWrittenRaisesTheCreationErrorNamingIt) 
   struct Case {
     std::string settings_folder;
     std::string name;
-    std::string named;  // the path that the error names
+    std::string named;   // the path that the error names
+    std::string reason;  // on the line after it
   };
   std::filesystem::create_directory(base::PathFromUtf8(data + "folder.exe"));
+  const std::string no_folder = base::SystemErrorText(kNoSuchFolder);
   const Case cases[] = {
-      {data, "", data},                                       // an empty name leaves the folder
-      {data, "folder.exe", data + "folder.exe"},              // a folder of that name
-      {data, "sub/", data + "sub/"},                          // a name that is a folder
-      {data, "missing/demo.exe", data + "missing/demo.exe"},  // a folder that does not exist
-      {root.File("gone") + "/", "demo.exe", root.File("gone") + "/demo.exe"},
+      {data, "", data, "ファイル名がありません。"},                          // an empty name leaves the folder
+      {data, "folder.exe", data + "folder.exe", "同じ名前のフォルダがあります。"},  // a folder of that name
+      {data, "sub/", data + "sub/", "ファイル名がありません。"},              // a name that is a folder
+      {data, "missing/demo.exe", data + "missing/demo.exe", no_folder},     // a folder that does not exist
+      {root.File("gone") + "/", "demo.exe", root.File("gone") + "/demo.exe", no_folder},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.named);
@@ -129,7 +131,7 @@ TEST_F(Assembly, AnExecutableThatCannotBeWrittenRaisesTheCreationErrorNamingIt) 
       converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "ファイル " + k.named + " を作成できません");
+      EXPECT_EQ(e.Message(), WithReason("ファイル " + k.named + " を作成できません", k.reason));
     }
   }
   EXPECT_EQ(FilesIn(data), (Lines{"folder.exe"}));
@@ -274,7 +276,7 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
       converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFOpenError& e) {
-      EXPECT_EQ(e.Message(), "ファイル " + temp + "Attach.cwv は開けません");
+      EXPECT_EQ(e.Message(), WithReason("ファイル " + temp + "Attach.cwv は開けません", 32));  // a sharing violation
     }
   }
   EXPECT_EQ(c.view.TakeLog(), (Lines{"progress 66"}));
@@ -284,7 +286,9 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
       converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFCreateError& e) {
-      EXPECT_EQ(e.Message(), "ファイル " + data + "demo.exe を作成できません");
+      // The move's own error: the running file is shared or denied.
+      EXPECT_TRUE(e.ErrorCode() == 32 || e.ErrorCode() == 5) << e.ErrorCode();
+      EXPECT_EQ(e.Message(), WithReason("ファイル " + data + "demo.exe を作成できません", e.ErrorCode()));
     }
   }
   EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");

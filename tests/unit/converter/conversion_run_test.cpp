@@ -28,11 +28,21 @@ const std::string kMissing = "warning: " + std::string(converter::kMissingFileWa
 const std::string kFormat = "warning: " + std::string(converter::kFormatWarning);
 const std::string kBuildFailed = "warning: " + std::string(converter::kBuildFailedWarning);
 
-// A box's text as the caller reads it: without its line breaks.
+// A box's text as the caller reads it: on one line, as the run writes it.
 std::string OneLine(std::string_view text) {
   std::string line;
-  for (char ch : text)
-    if (ch != '\r' && ch != '\n') line += ch;
+  bool pending_break = false;
+  for (char ch : text) {
+    if (ch == '\r' || ch == '\n') {
+      pending_break = true;
+      continue;
+    }
+    // A break after a word of ASCII (a file name, a reason in English)
+    // stands as a space.
+    if (pending_break && !line.empty() && line.back() > ' ' && line.back() < 0x7f) line += ' ';
+    pending_break = false;
+    line += ch;
+  }
   return line;
 }
 
@@ -76,7 +86,8 @@ TEST_F(Run, TheWizardWalksThroughItsFourSteps) {
   c.view.SetSettingsPathText(settings);
   c.run.GoNext();
   EXPECT_EQ(c.run.CurrentStep, 1);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{kStep1, "page 1", "back on"}));
+  // The settings file is compared with the temporary files under the lock.
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock", kStep1, "page 1", "back on"}));
   EXPECT_EQ(c.run.SettingsFolder, data);
 
   c.run.GoNext();
@@ -89,7 +100,7 @@ TEST_F(Run, TheWizardWalksThroughItsFourSteps) {
   // The conversion lock spans the temporary files' use, and nothing else.
   EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "progress 66", "progress 100", "unlock", kStep3,
                                      "output " + data + "demo.exe", "page 3", "next off", "back off"}));
-  EXPECT_EQ(c.system.lock_names, Lines{"WeavepackerConversionMutex"});
+  EXPECT_EQ(c.system.lock_names, (Lines{"WeavepackerConversionMutex", "WeavepackerConversionMutex"}));
   EXPECT_EQ(c.system.pauses, std::vector<int>{100});
   EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, player.size()), player);
 
@@ -110,7 +121,7 @@ TEST_F(Run, BackEntersTheEarlierStepAnewAndTheNameIsProposedAgain) {
   c.view.executable_name = "changed.exe";
   c.run.GoBack();
   EXPECT_EQ(c.run.CurrentStep, 1);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{kStep1, "page 1", "back on"}));
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock", kStep1, "page 1", "back on"}));
   c.run.GoNext();
   EXPECT_EQ(c.view.executable_name, "demo.exe");
   c.view.TakeLog();
@@ -118,7 +129,7 @@ TEST_F(Run, BackEntersTheEarlierStepAnewAndTheNameIsProposedAgain) {
   c.run.GoBack();
   c.run.GoBack();
   EXPECT_EQ(c.run.CurrentStep, 0);
-  EXPECT_EQ(c.view.TakeLog(), (Lines{kStep1, "page 1", "back on", kStep0, "page 0", "back off"}));
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock", kStep1, "page 1", "back on", kStep0, "page 0", "back off"}));
   EXPECT_TRUE(c.view.next_enabled);  // untouched by step 0
   EXPECT_EQ(c.view.settings_path, settings);
   c.run.GoBack();  // nothing before step 0
@@ -134,7 +145,7 @@ TEST_F(Run, FailingStepsWarnAndStayWhereTheyWere) {
   c.run.GoNext();
   EXPECT_EQ(c.boxes.shown, (Lines{kMissing, kFormat}));
   EXPECT_EQ(c.run.CurrentStep, 0);
-  EXPECT_TRUE(c.view.TakeLog().empty());
+  EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "unlock"}));  // only the file that is there was compared
 
   // Step 3 without a player stub: page 2 stays with the progress at 33 and
   // Next enabled; once the stub is back, Next builds.
@@ -177,7 +188,8 @@ TEST_F(Run, AnErrorInsideAStepPassesToTheCallerAndTheStepStays) {
 
   // The window's handlers show such errors in the default error box.
   EXPECT_FALSE(converter::ShowErrors(c.boxes, [&] { c.run.GoNext(); }));
-  EXPECT_EQ(c.boxes.shown, (Lines{"error: ファイル " + data + "demo.exe を作成できません"}));
+  EXPECT_EQ(c.boxes.shown,
+            (Lines{"error: " + WithReason("ファイル " + data + "demo.exe を作成できません", "同じ名前のフォルダがあります。")}));
 }
 
 // --- Options -------------------------------------------------------------------
@@ -322,7 +334,8 @@ TEST_F(Run, SilentRunThatWritesNothingEndsWithTheCodeOfItsClassAfterOneBox) {
       {{"Cwvpack.exe", "-s"}, kMissing, SettingsUnreadable},
       {{"Cwvpack.exe", "-s", data + "none.cwv"}, kMissing, SettingsUnreadable},
       {{"Cwvpack.exe", "-s", data + "other.cwv"}, kFormat, NotSettingsFile},
-      {{"Cwvpack.exe", "-s", data + "locked.cwv"}, "error: ファイル " + data + "locked.exe を作成できません",
+      {{"Cwvpack.exe", "-s", data + "locked.cwv"},
+       "error: " + WithReason("ファイル " + data + "locked.exe を作成できません", "同じ名前のフォルダがあります。"),
        OutputUnwritable},
   };
   for (const auto& k : cases) {
@@ -520,6 +533,11 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   std::string damaged_player = signed_player;
   damaged_player[3000] = static_cast<char>(damaged_player[3000] ^ 0x40);
   const std::string damaged_stub = tools::PackStub(damaged_player, "Tandem Quills");
+#ifdef _WIN32
+  const int quote_error = 123;  // ERROR_INVALID_NAME: no name holds a quote
+#else
+  const int quote_error = kNoSuchFolder;
+#endif
   struct Case {
     const char* what;
     Lines tail;  // after "-s"
@@ -549,9 +567,16 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       {"key phrase too long", {settings}, [](auto& f) { f.system.key_phrase = std::string(57, 'k'); },
        StubUnusable, false, "Blowfish: Key must be between 1 and 56 bytes"},
       {"no such folder", {settings, "/out:" + data + "none/x.exe"}, {}, OutputUnwritable, false,
-       "ファイル " + data + "none/x.exe を作成できません"},
+       WithReason("ファイル " + data + "none/x.exe を作成できません", kNoSuchFolder)},
       {"no such folder, as a folder", {settings, "/out:" + data + "none/"}, {}, OutputUnwritable, false,
-       "ファイル " + data + "none/demo.exe を作成できません"},
+       WithReason("ファイル " + data + "none/demo.exe を作成できません", kNoSuchFolder)},
+      // The argument rules took the closing quote of "/out:…\none\dir\"
+      // as a character: the line says how to write the folder.
+      {"a quote after a backslash", {settings, "/out:" + data + "none/dir\""}, {}, OutputUnwritable, false,
+       WithReason("ファイル " + data + "none/dir\" を作成できません", quote_error) +
+           "\r\n/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、"
+           "\"/out:" + data + "none/dir\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + data +
+           "none/dir\" のように最後の \\ を付けずに書いて下さい。"},
       {"the settings file", {settings, "/out:" + settings}, {}, OutputUnwritable, true,
        "作成する実行ファイル " + settings + " は、設定ファイルと同じファイルです。\r\n" +
            "設定ファイルを上書きしないよう、別の名前にして下さい。"},
@@ -570,6 +595,9 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       SCOPED_TRACE(std::string(k.what) + (quiet ? " /quiet" : ""));
       fakes::Converter f{program, temp};
       if (k.arrange) k.arrange(f);
+      // What a killed run left in the temporary folder.
+      WriteFile(temp + "Attach.cwv", "left by a killed run");
+      WriteFile(temp + "Player.dat", "left by a killed run");
       Lines args = {"Cwvpack.exe", "-s"};
       args.insert(args.end(), k.tail.begin(), k.tail.end());
       if (quiet) args.push_back("/quiet");
@@ -591,8 +619,17 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
         EXPECT_EQ(f.boxes.shown, Lines{(k.warning ? "warning: " : "error: ") + text});
       }
       EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
-      // Whatever the outcome, the run leaves no temporary file.
-      EXPECT_FALSE(Exists(temp + "Player.dat") || Exists(temp + "Attach.cwv"));
+      // Whatever the outcome, refused before converting or not, the run
+      // leaves no temporary file, its own or a killed run's; only a run
+      // that never had the lock touches none.
+      if (k.code == LockTimeout) {
+        EXPECT_EQ(ReadFile(temp + "Attach.cwv") + ReadFile(temp + "Player.dat"),
+                  "left by a killed runleft by a killed run");
+        std::filesystem::remove(base::PathFromUtf8(temp + "Attach.cwv"));
+        std::filesystem::remove(base::PathFromUtf8(temp + "Player.dat"));
+      } else {
+        EXPECT_FALSE(Exists(temp + "Player.dat") || Exists(temp + "Attach.cwv"));
+      }
       WriteFile(program + "Cwvcom.dat", stub);
     }
   }
@@ -603,6 +640,52 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   f.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet"});
   EXPECT_EQ(f.system.exit_code, 0);
   EXPECT_EQ(ReadFile(data + "demo.exe").substr(0, signed_player.size()), signed_player);
+}
+
+// A refused run mends under the conversion lock: what a killed run left is
+// deleted while the lock is held, so never the files of a conversion that
+// runs at the time; without the lock it touches nothing, and a settings
+// argument that is one of the names is the user's own file.
+TEST_F(Run, ARefusedRunDeletesAKilledRunsTemporaryFilesOnlyUnderTheLock) {
+  struct Case {
+    const char* what;
+    Lines tail;  // after "-s"
+    bool refuse_lock;
+    Lines kept;  // of Attach.cwv and Player.dat
+  };
+  const Case cases[] = {
+      {"usage", {settings, "/loud"}, false, {}},
+      {"missing", {data + "none.cwv"}, false, {}},
+      {"no lock", {settings, "/loud"}, true, {"Attach.cwv", "Player.dat"}},
+      {"the settings argument", {temp + "Attach.cwv", "/loud"}, false, {"Attach.cwv"}},
+  };
+  for (const bool quiet : {true, false}) {
+    for (const auto& k : cases) {
+      SCOPED_TRACE(std::string(k.what) + (quiet ? " /quiet" : ""));
+      fakes::Converter f{program, temp};
+      Lines events;
+      f.system.events = &events;
+      f.system.refuse_lock = k.refuse_lock;
+      Lines present_at_unlock;
+      f.system.on_unlock = [&] {
+        for (const char* name : {"Attach.cwv", "Player.dat"})
+          if (Exists(temp + name)) present_at_unlock.push_back(name);
+      };
+      WriteFile(temp + "Attach.cwv", "left by a killed run");
+      WriteFile(temp + "Player.dat", "left by a killed run");
+      Lines args = {"Cwvpack.exe", "-s"};
+      args.insert(args.end(), k.tail.begin(), k.tail.end());
+      if (quiet) args.push_back("/quiet");
+      f.run.FormCreate(args);
+      EXPECT_NE(f.system.exit_code, 0);
+      EXPECT_EQ(events, k.refuse_lock ? Lines{} : (Lines{"lock", "unlock"}));
+      if (!k.refuse_lock) EXPECT_EQ(present_at_unlock, k.kept);  // gone before the lock was
+      Lines kept;
+      for (const char* name : {"Attach.cwv", "Player.dat"})
+        if (Exists(temp + name)) kept.push_back(name);
+      EXPECT_EQ(kept, k.kept);
+    }
+  }
 }
 
 TEST_F(Run, OutGoesToAFileOrIntoAFolderAndTheCompanionsGoBesideIt) {
@@ -755,10 +838,10 @@ TEST_F(Run, RaisedErrorsAreClassedByTheFileTheyNameOrWhatFailed) {
     converter::ExitCode code;
   };
   const Case cases[] = {
-      {[&] { throw base::EFOpenError(settings); }, SettingsUnreadable},
-      {[&] { throw base::EFOpenError(program + "Cwvcom.dat"); }, StubUnusable},
-      {[&] { throw base::EFCreateError(data + "demo.exe"); }, OutputUnwritable},
-      {[&] { throw base::EFCreateError(temp + "Attach.cwv"); }, Unexpected},
+      {[&] { throw base::EFOpenError(settings, 5); }, SettingsUnreadable},
+      {[&] { throw base::EFOpenError(program + "Cwvcom.dat", 5); }, StubUnusable},
+      {[&] { throw base::EFCreateError(data + "demo.exe", 5); }, OutputUnwritable},
+      {[&] { throw base::EFCreateError(temp + "Attach.cwv", 5); }, Unexpected},
       {[] { throw stubcipher::EKeyError("Blowfish: Key not set"); }, StubUnusable},
       {[] { throw stubcipher::EFileError("Blowfish: Input file has an invalid pad"); }, StubUnusable},
       {[] { throw stubcipher::EFileError("Blowfish: Error writing output file"); }, Unexpected},
@@ -857,4 +940,28 @@ TEST(ProgramEntry, AnotherHolderOfTheProbedMutexEndsTheStart) {
             "エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
   EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv"}), std::nullopt);
   EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "/?"}), std::nullopt);
+}
+
+// Which starts open no window, so that they run without a display, and the
+// line of one that needs a window where none can be made.
+TEST(NoWindow, QuietRunsAndTheUsageTextNeedNoneAndTheOthersSaySo) {
+  struct Case {
+    Lines args;
+    bool needs_none;
+  };
+  const Case cases[] = {
+      {{"Cwvpack.exe", "-s", "demo.cwv", "/quiet"}, true},
+      {{"Cwvpack.exe", "-s", "demo.cwv", "/loud", "/quiet"}, true},  // its usage error goes to the caller
+      {{"Cwvpack.exe", "/?"}, true},
+      {{"Cwvpack.exe", "-s", "demo.cwv"}, false},  // boxes that wait for a person
+      {{"Cwvpack.exe", "/quiet"}, false},          // the wizard
+      {{"Cwvpack.exe"}, false},
+  };
+  for (const auto& k : cases) EXPECT_EQ(converter::NeedsNoWindow(k.args), k.needs_none) << k.args.back();
+
+  const std::string advice = "画面（ディスプレイ）のない所で変換するには、-s <設定ファイル> /quiet で起動して下さい。";
+  EXPECT_EQ(converter::NoWindowLine({"Cwvpack.exe", "-s", "demo.cwv"}, ""),
+            "demo.cwv: エラー: ウィンドウを作成できません。" + advice);
+  EXPECT_EQ(converter::NoWindowLine({"Cwvpack.exe"}, "アクセスが拒否されました。"),
+            "エラー: ウィンドウを作成できません。アクセスが拒否されました。" + advice);
 }

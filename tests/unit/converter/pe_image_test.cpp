@@ -77,7 +77,7 @@ TEST(PeImage, TheFileCheckAgreesAndNamesAFileThatCannotBeOpened) {
     converter::IsCompletePeImageFile(dir.File("missing.exe"));
     FAIL() << "no error";
   } catch (const base::EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + dir.File("missing.exe") + " は開けません");
+    EXPECT_EQ(e.Message(), WithReason("ファイル " + dir.File("missing.exe") + " は開けません", kNoSuchFile));
   }
 }
 

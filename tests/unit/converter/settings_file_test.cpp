@@ -335,7 +335,10 @@ TEST_F(SettingsOperations, AFeatureFarInTheFileIsFoundByTheCopyAfterACheckOfTheS
 TEST_F(SettingsOperations, AnalyseOfAMissingFileWarnsOnceAndGoesBackToStep0) {
   ASSERT_TRUE(Analyse(Put("a.cwv", fixtures::Bytes(fixtures::Lines({fixtures::Command(fixtures::kUrl)})))));
   c.run.CurrentStep = 2;
-  for (const std::string& missing : {dir.File("gone.cwv"), dir.Folder(), std::string()}) {
+  // Missing as the system says: no such file, no such folder on the way
+  // (also a file standing where a folder would be), a folder, no path.
+  for (const std::string& missing : {dir.File("gone.cwv"), dir.File("gone/a.cwv"), dir.File("a.cwv/b.cwv"),
+                                     dir.Folder(), std::string()}) {
     SCOPED_TRACE(missing);
     c.boxes.shown.clear();
     c.run.CurrentStep = 2;
@@ -346,6 +349,30 @@ TEST_F(SettingsOperations, AnalyseOfAMissingFileWarnsOnceAndGoesBackToStep0) {
     EXPECT_EQ(c.run.FeatureFlags, FeatureFlags{});
     EXPECT_EQ(c.run.SettingsFolder, dir.Folder());  // kept from the last load
   }
+}
+
+// Where the system cannot say whether the file is there, or it is there but
+// cannot be read, the error names the system's reason and the step shows no
+// missing-file warning.
+TEST_F(SettingsOperations, AnalyseNamesTheSystemsReasonForAnyOtherFailure) {
+#ifdef _WIN32
+  const std::string rejected = dir.File("a<b.cwv");  // a character no name may hold
+#else
+  const std::string rejected = dir.File(std::string(300, 'a') + ".cwv");  // longer than a name may be
+#endif
+  c.run.CurrentStep = 2;
+  try {
+    Analyse(rejected);
+    ADD_FAILURE() << "no error";
+  } catch (const base::EFOpenError& e) {
+    EXPECT_NE(e.ErrorCode(), 0);
+    EXPECT_NE(e.ErrorCode(), kNoSuchFile);
+    EXPECT_NE(e.ErrorCode(), kNoSuchFolder);
+    EXPECT_EQ(e.Path(), rejected);
+    EXPECT_EQ(e.Message(), WithReason("ファイル " + rejected + " は開けません", e.ErrorCode()));
+  }
+  EXPECT_TRUE(c.boxes.shown.empty());
+  EXPECT_EQ(c.run.CurrentStep, 2);
 }
 
 // A settings file that is one of the converter's temporary files would be
@@ -441,7 +468,7 @@ TEST_F(SettingsOperations, WriteAttachFileIntoAMissingFolderRaisesTheCreationErr
     converter::WriteAttachFile(c.run);
     FAIL() << "no error";
   } catch (const base::EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "ファイル " + c.run.TempFolder + "Attach.cwv を作成できません");
+    EXPECT_EQ(e.Message(), WithReason("ファイル " + c.run.TempFolder + "Attach.cwv を作成できません", kNoSuchFolder));
   }
   EXPECT_EQ(c.run.Settings.Header[0], '1');  // line 1 was replaced first
 }
@@ -460,7 +487,13 @@ TEST_F(SettingsOperations, SharingIsEnforcedOnWindows) {
     writer.WriteBuffer("C", 1);
     c.run.SettingsFolder = "earlier\\";
     c.run.FeatureFlags.NeedsWebjump = true;
-    EXPECT_THROW(Analyse(dir.File("busy2.cwv")), base::EFOpenError);
+    try {
+      Analyse(dir.File("busy2.cwv"));
+      ADD_FAILURE() << "no error";
+    } catch (const base::EFOpenError& e) {
+      // Not missing: held by another program, as the system says.
+      EXPECT_EQ(e.Message(), WithReason("ファイル " + dir.File("busy2.cwv") + " は開けません", 32));
+    }
     EXPECT_TRUE(c.run.Settings.Empty());
     EXPECT_FALSE(c.run.FeatureFlags.NeedsWebjump);
     EXPECT_EQ(c.run.SettingsFolder, "earlier\\");

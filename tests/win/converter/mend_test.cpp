@@ -1,5 +1,6 @@
 // Unattended runs at the edges that users reach: a settings file that is
-// one of the converter's own temporary files, and Cwvpack.ini saved by an
+// one of the converter's own temporary files, what a killed run left in the
+// temporary folder when the next run is refused, and Cwvpack.ini saved by an
 // editor that writes a byte-order mark or old Mac line ends, and an earlier
 // executable that another program (a virus scanner) holds open when the new
 // one takes its place. Runs under code page 932 and again under 1252.
@@ -88,6 +89,69 @@ TEST_F(Mend, ATemporaryFileAsSettingsIsRefusedAndLeftAsItWas) {
     std::filesystem::remove(base::PathFromUtf8(temp + name));
   }
   EXPECT_TRUE(std::filesystem::is_empty(base::PathFromUtf8(temp)));
+}
+
+// A killed run leaves "Attach.cwv" (a copy of its settings) and the
+// deciphered "Player.dat" in the temporary folder. A run refused before it
+// converts (codes 2, 3 and 4) deletes them as every other unattended run
+// does, but only under the conversion lock: while another conversion holds
+// it (this test, here), they stay, and the refused run waits for it.
+TEST_F(Mend, ARefusedRunDeletesAKilledRunsTemporaryFilesUnderTheConversionLock) {
+  WriteBytes(data + "garbage.cwv", "not a settings file");
+  CopyInto(ExampleFile("demo.cwv"), data + "demo.cwv");
+  const auto leave = [&] {
+    WriteBytes(temp + "Attach.cwv", std::string(1 << 20, 'A'));
+    WriteBytes(temp + "Player.dat", std::string(1 << 20, 'P'));
+  };
+  struct Case {
+    std::string tail;
+    DWORD code;
+  };
+  const Case cases[] = {
+      {"-s \"" + data + "demo.cwv\" /quiet /loud", 2},
+      {"-s \"" + data + "none.cwv\" /quiet", 3},
+      {"-s \"" + data + "garbage.cwv\" /quiet", 4},
+      {"-s \"" + data + "none.cwv\"", 3},  // with its box, answered
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.tail);
+    leave();
+    ConverterRun run = RunConverter(k.tail);
+    EXPECT_EQ(run.exit_code, k.code);
+    EXPECT_FALSE(FileThere(temp + "Attach.cwv"));
+    EXPECT_FALSE(FileThere(temp + "Player.dat"));
+  }
+
+  // Another conversion holds the lock: the refused run has said why and
+  // waits, and the files are the holder's until it lets go.
+  leave();
+  HANDLE lock = CreateMutexW(nullptr, TRUE, L"WeavepackerConversionMutex");
+  ASSERT_TRUE(lock);
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+  const std::string log = root + "refused.log";
+  HANDLE err = CreateFileW(base::Widen(log).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                           CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(err, INVALID_HANDLE_VALUE);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdError = err;
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = L"\"" + base::Widen(install + "Cwvpack.exe") + L"\" -s \"" + base::Widen(data + "none.cwv") +
+                     L"\" /quiet";
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+  CloseHandle(err);
+  CloseHandle(pi.hThread);
+  harness::Process refused(pi.hProcess, pi.dwProcessId);
+  EXPECT_TRUE(harness::WaitUntil([&] { return ReadBytes(log).find("\r\n") != std::string::npos; }, 180s));
+  EXPECT_TRUE(refused.Running());
+  EXPECT_EQ(ReadBytes(temp + "Attach.cwv").size(), 1u << 20);
+  EXPECT_EQ(ReadBytes(temp + "Player.dat").size(), 1u << 20);
+  ReleaseMutex(lock);
+  CloseHandle(lock);
+  EXPECT_EQ(refused.Wait(180s), 3u);
+  EXPECT_FALSE(FileThere(temp + "Attach.cwv"));
+  EXPECT_FALSE(FileThere(temp + "Player.dat"));
 }
 
 // The ini names a phrase other than the shipped one, under which the stub

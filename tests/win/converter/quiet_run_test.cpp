@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/system_error.h"
 #include "expected_output.h"
 
 using namespace cwvtest;
@@ -234,7 +235,14 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
       {"garbage", "/quiet", 4, {"警告: 指定されたファイルは、形式が違います。もう一度ファイルの指定をやり直して下さい。"}, {},
        {}, Content::Garbage},
       {"no such folder", "/quiet /out:" + Q(in("none\\x.exe")), 6,
-       {"エラー: ファイル " + in("none\\x.exe") + " を作成できません"}},
+       {"エラー: ファイル " + in("none\\x.exe") + " を作成できません。" + base::SystemErrorText(ERROR_PATH_NOT_FOUND)}},
+      // The argument rules took the closing quote after the backslash as a
+      // character of the path: the line says how to write the folder.
+      {"a quote after a backslash", "/quiet \"/out:" + in("none") + "\\\"", 6,
+       {"エラー: ファイル " + in("none\"") + " を作成できません。" + base::SystemErrorText(ERROR_INVALID_NAME) +
+        "/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、\"/out:" +
+        in("none") + "\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + in("none") +
+        "\" のように最後の \\ を付けずに書いて下さい。"}},
       {"itself", "/quiet /out:" + Q(in("itself.cwv")), 6,
        {"警告: 作成する実行ファイル " + in("itself.cwv") +
         " は、設定ファイルと同じファイルです。設定ファイルを上書きしないよう、別の名前にして下さい。"}},
@@ -309,6 +317,10 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
       together.push_back(&k);
       tails.push_back(tail_of(k));
     }
+    // What a killed run left: refused runs delete it too, under the lock,
+    // while the others convert.
+    WriteBytes(temp + "Attach.cwv", "left by a killed run");
+    WriteBytes(temp + "Player.dat", "left by a killed run");
     const std::vector<Outcome> runs = Run(tails, caller);
     for (size_t i = 0; i < together.size(); ++i) check(*together[i], runs[i]);
     // Whatever their outcome, the runs took their temporary files with them.

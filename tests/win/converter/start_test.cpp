@@ -43,7 +43,8 @@ TEST_F(Start, AnUnattendedRunThatWritesNothingShowsOneBoxAndEndsWithCode1) {
        "プレイヤーファイル " + bare + "Cwvcom.dat がありません。\r\n実行ファイルの作成に失敗しました。", 5},
       // A raised error: the default error box, captioned with the
       // application title of the unattended run.
-      {install, "-s \"" + data + "locked.cwv\"", "EXE生成中…", "ファイル " + data + "locked.exe を作成できません", 6},
+      {install, "-s \"" + data + "locked.cwv\"", "EXE生成中…",
+       "ファイル " + data + "locked.exe を作成できません。\r\n同じ名前のフォルダがあります。", 6},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.args);

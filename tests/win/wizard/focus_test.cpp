@@ -213,7 +213,7 @@ TEST_F(LiveTest, FocusReturnsAfterEveryMessageBox) {
   Type("sub");  // replaces the proposed name, which the focus selected
   ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub"; }, harness::kPatience)) << w->Text(ids::kExeName);
   Press(VK_RETURN);
-  AnswerBox("Weavepacker Pro", "ファイル " + data_folder + "sub を作成できません", VK_RETURN);
+  AnswerBox("Weavepacker Pro", "ファイル " + data_folder + "sub を作成できません。\r\n同じ名前のフォルダがあります。", VK_RETURN);
   EXPECT_EQ(w->VisiblePage(), 2);
   EXPECT_TRUE(w->WaitForFocus(ids::kExeName)) << Focus();
   Type(".exe");

@@ -307,7 +307,7 @@ TEST_F(Wizard, BadInputKeepsTheWizardWhereItWas) {
   std::filesystem::create_directories(base::PathFromUtf8(data_folder + "sub"));
   SendMessageW(C(ids::kExeName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"sub"));
   Click(ids::kNext);
-  Answer("Weavepacker Pro", "ファイル " + data_folder + "sub を作成できません", IDOK);
+  Answer("Weavepacker Pro", "ファイル " + data_folder + "sub を作成できません。\r\n同じ名前のフォルダがあります。", IDOK);
   EXPECT_EQ(VisiblePage(), 2);
   EXPECT_EQ(Text(ids::kExeName), "sub");
 

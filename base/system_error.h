@@ -1,0 +1,37 @@
+#pragma once
+// What the system says about a failed call, in its own words, and what it
+// says about a path before anything is opened.
+//
+// A refusal names the failing call's own error: "missing" only when the
+// system says that the file or a folder on its way is not there, and the
+// system's text for every other failure. So a file that exists but cannot be
+// reached (held by another program, a name the system rejects, a device
+// that is not ready) is never reported as missing.
+
+#include <string>
+
+namespace base {
+
+// The system's text for an error code (a Win32 code on Windows, in Japanese
+// where the system has its Japanese texts, else in the system's language;
+// errno elsewhere), on one line, without a trailing line break. Never empty:
+// a code the system has no text for is given by its number.
+std::string SystemErrorText(int code);
+
+enum class PathKind {
+  File,     // an existing file
+  Folder,   // an existing folder
+  Missing,  // the system says no such file or folder (on Windows
+            // ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND); also the empty path
+  Unknown,  // the system could not tell: Error holds its code
+};
+
+struct PathState {
+  PathKind Kind = PathKind::Missing;
+  int Error = 0;  // the system's code for Missing and Unknown
+};
+
+// Asks the system what the path names; never opens the file, never raises.
+PathState ProbePath(const std::string& path);
+
+}  // namespace base
