@@ -679,7 +679,9 @@ TEST_F(Run, ARefusedRunDeletesAKilledRunsTemporaryFilesOnlyUnderTheLock) {
       f.run.FormCreate(args);
       EXPECT_NE(f.system.exit_code, 0);
       EXPECT_EQ(events, k.refuse_lock ? Lines{} : (Lines{"lock", "unlock"}));
-      if (!k.refuse_lock) EXPECT_EQ(present_at_unlock, k.kept);  // gone before the lock was
+      if (!k.refuse_lock) {
+        EXPECT_EQ(present_at_unlock, k.kept);  // gone before the lock was
+      }
       Lines kept;
       for (const char* name : {"Attach.cwv", "Player.dat"})
         if (Exists(temp + name)) kept.push_back(name);
