@@ -206,6 +206,7 @@ BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice) {
   if (m.Difference && m.Difference->Differs) {
     j.Differs = true;
     j.Region = m.Difference->Region;
+    j.Compact = int64_t{j.Region.area()} * 2 <= int64_t{o.TemplateSize.area()};
   }
   j.Convincing = j.Alike && !j.Differs;
   return j;

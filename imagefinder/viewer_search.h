@@ -202,9 +202,10 @@ struct BestJudgement {
   cv::Rect Region;          // where, in the template's coordinates
   int LikenessPercent = 0;  // PatternLikeness in percent, rounded half up
   int X = 0, Y = 0;         // the judged placement
-  // Differing in one region but otherwise alike (kLookAlikeLikeness): a
-  // look-alike, not an absent template.
-  bool LookAlike() const { return Judged && Differs && LikenessPercent >= kLookAlikeLikeness; }
+  bool Compact = false;     // the region covers at most half the template
+  // Differing in one compact region but otherwise alike
+  // (kLookAlikeLikeness): a look-alike, not an absent template.
+  bool LookAlike() const { return Judged && Differs && Compact && LikenessPercent >= kLookAlikeLikeness; }
 };
 BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice = 0);
 
