@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Captures the screens in this folder again: dialogs of Wine's own programs,
-# under Xvfb, in a Wine prefix of its own, under the Japanese locale. Needs
-# Wine, Xvfb, ImageMagick and xdotool. Usage: capture.sh <prefix folder>
+# under Xvfb, in a Wine prefix of its own, under the Japanese locale; xdotool
+# clicks the tabs and presses the keys. Needs Wine, Xvfb, ImageMagick and
+# xdotool. Usage: capture.sh <prefix folder>
 # Each screen is the whole X screen cut down to the dialog (the black
 # around it trimmed), saved as PNG.
 set -euo pipefail
@@ -29,7 +30,8 @@ shoot() {
 }
 
 # winecfg opens on its Applications tab; its Drives tab is the first of the
-# upper row.
+# upper row, and once it is chosen the rows swap: the Audio tab is then the
+# second of the lower one.
 winecfg >/dev/null 2>&1 &
 wait_window "Wine 設定"
 shoot winecfg-applications
