@@ -158,8 +158,10 @@ std::string SetT(int32_t from, int32_t to) {
 // "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
 std::string RangeWords(const Separation& s) {
   if (!s.From) return std::to_string(s.To) + " 以下のすべて";
-    // No space inside the brackets, where a wrapping label would break.
-  const std::string to = std::to_string(s.To), count = "（" + std::to_string(s.Width) + "通り）";
+    // Word joiners (U+2060) inside the brackets: Japanese text may wrap
+  // before any character, and the count would be torn from its word.
+  const std::string to = std::to_string(s.To),
+                    count = "（" + std::to_string(s.Width) + "\u2060通\u2060り）";
   if (*s.From == s.To) return to + count;
   return std::to_string(*s.From) + "～" + to + count;
 }

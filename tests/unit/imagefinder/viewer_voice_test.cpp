@@ -186,9 +186,12 @@ TEST(OneVoice, EveryTextOfEachOutcomeAgrees) {
       for (const Rule& r : c.must_not)
         EXPECT_FALSE(Contains(t.At[r.where], r.words)) << kWhere[r.where] << " has 「" << r.words << "」\n" << all();
       EXPECT_EQ(t.HeadlineRed, c.red) << all();
-      // Everywhere: a count in brackets keeps its number and word together.
-      for (int w = 0; w < 5; ++w)
-        EXPECT_FALSE(std::regex_search(t.At[w], std::regex("（[0-9]+ 通り）"))) << kWhere[w] << ": " << t.At[w];
+      // Everywhere: a count in brackets keeps its number and word together
+      // (joined by U+2060, where Japanese text could wrap).
+      for (int w = 0; w < 5; ++w) {
+        EXPECT_FALSE(Contains(t.At[w], " 通り）")) << kWhere[w] << ": " << t.At[w];
+        EXPECT_FALSE(std::regex_search(t.At[w], std::regex("[0-9]通り）"))) << kWhere[w] << ": " << t.At[w];
+      }
       // A best placement in doubt is never offered a T that finds it, in
       // any text; nor is a method that has no T said to be narrowed by one.
       if (!JudgeBestPlacement(o).Convincing) {
