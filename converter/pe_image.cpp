@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/file_stream.h"
@@ -42,9 +43,12 @@ bool IsCompletePeImage(uint64_t size, const ReadAt& read_at) {
   const uint64_t sections = Le16(head + kSectionCountAt);
   const uint64_t table = pe + kSignatureAndFileHeader + Le16(head + kOptionalHeaderSizeAt);
   if (table + sections * kSectionHeaderSize > size) return false;
-  std::vector<uint8_t> headers(static_cast<size_t>(sections * kSectionHeaderSize));
-  if (!headers.empty()) read_at(table, headers.data(), headers.size());
-  for (size_t at = 0; at < headers.size(); at += kSectionHeaderSize) {
+  // The table in one read; a plain array, as GCC 12 takes a vector's
+  // destructor here for a free of a pointer into the middle of a block.
+  const size_t table_size = static_cast<size_t>(sections * kSectionHeaderSize);
+  const std::unique_ptr<uint8_t[]> headers(new uint8_t[table_size]);
+  if (table_size != 0) read_at(table, headers.get(), table_size);
+  for (size_t at = 0; at < table_size; at += kSectionHeaderSize) {
     const uint64_t raw_size = Le32(&headers[at + kRawSizeAt]);
     const uint64_t raw_at = Le32(&headers[at + kRawPointerAt]);
     if (raw_size != 0 && raw_at + raw_size > size) return false;

@@ -53,7 +53,15 @@ std::string ReasonAdvice(LoadReason reason) {
 std::string Quoted(const std::string& path) { return "「" + path + "」"; }
 
 // "(x,y)": no space, so that a wrapping label keeps it on one line.
-std::string Position(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string Position(int x, int y) {
+  // Built piece by piece: GCC 12 sees a false overlap in "(" + std::string.
+  std::string p(1, '(');
+  p += std::to_string(x);
+  p += ',';
+  p += std::to_string(y);
+  p += ')';
+  return p;
+}
 
 std::string SizeWords(const cv::Size& size) {
   return std::to_string(size.width) + "×" + std::to_string(size.height);
@@ -352,54 +360,6 @@ DropTargets PlaceDroppedFiles(bool template_empty, bool image_empty, const std::
   if (template_empty) d.TemplatePath = files[next++];
   if (image_empty && next < files.size()) d.ImagePath = files[next];
   return d;
-}
-
-ViewerSettings ParseSettings(const std::map<std::string, std::string>& values) {
-  ViewerSettings s;
-  auto number = [&](const char* name) -> std::optional<int32_t> {
-    const auto it = values.find(name);
-    return it == values.end() ? std::nullopt : StrictInt(it->second);
-  };
-  const auto left = number("Left"), top = number("Top"), width = number("Width"), height = number("Height");
-  if (left && top && width && height && *width > 0 && *height > 0) s.Bounds = ViewerSettings::Frame{*left, *top, *width, *height};
-  if (const auto v = number("Maximized")) s.Maximized = *v != 0;
-  if (const auto it = values.find("LastFolder"); it != values.end()) s.LastFolder = it->second;
-  if (const auto v = number("Method"); v && *v >= 1 && *v <= 3) s.MethodChoice = *v;
-  if (const auto v = number("Threshold")) s.ThresholdOffset = *v;
-  if (const auto v = number("HeatMap")) s.HeatMap = *v != 0;
-  return s;
-}
-
-std::map<std::string, std::string> SettingsValues(const ViewerSettings& s) {
-  std::map<std::string, std::string> v;
-  if (s.Bounds) {
-    v["Left"] = std::to_string(s.Bounds->Left);
-    v["Top"] = std::to_string(s.Bounds->Top);
-    v["Width"] = std::to_string(s.Bounds->Width);
-    v["Height"] = std::to_string(s.Bounds->Height);
-  }
-  v["Maximized"] = s.Maximized ? "1" : "0";
-  v["LastFolder"] = s.LastFolder;
-  v["Method"] = std::to_string(s.MethodChoice);
-  v["Threshold"] = std::to_string(s.ThresholdOffset);
-  v["HeatMap"] = s.HeatMap ? "1" : "0";
-  return v;
-}
-
-std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& displays) {
-  std::vector<std::string> names;
-  for (size_t i = 0; i < displays.size(); ++i) {
-    const CaptureDisplay& d = displays[i];
-    names.push_back("ディスプレイ " + std::to_string(i + 1) + (d.Primary ? "（メイン）" : "") + " " +
-                    std::to_string(d.Width) + " × " + std::to_string(d.Height));
-  }
-  return names;
-}
-
-size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays) {
-  for (size_t i = 0; i < displays.size(); ++i)
-    if (displays[i].Primary) return i;
-  return 0;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // The match viewer's own rules, apart from its window: what it says about a
 // search (in Japanese, UTF-8), the command it copies for a macro, how its
-// command line and dropped files fill the fields, and its stored settings.
+// command line and dropped files fill the fields (its stored settings are in
+// pixcheck_settings.h, the displays it captures in capture_displays.h).
 
 #include <cstdint>
 #include <climits>
@@ -91,41 +92,6 @@ struct DropTargets {
   std::optional<std::string> ImagePath;
 };
 DropTargets PlaceDroppedFiles(bool template_empty, bool image_empty, const std::vector<std::string>& files);
-
-// The viewer's settings, stored as strings under names of their own. A
-// value that is missing or does not read as its kind keeps the default.
-struct ViewerSettings {
-  // The window's normal (not maximised) frame in screen pixels; only when
-  // all four are stored and the size is positive.
-  struct Frame {
-    int32_t Left, Top, Width, Height;
-  };
-  std::optional<Frame> Bounds;
-  bool Maximized = false;
-  std::string LastFolder;
-  int MethodChoice = 1;
-  int32_t ThresholdOffset = 0;
-  bool HeatMap = false;
-};
-ViewerSettings ParseSettings(const std::map<std::string, std::string>& values);
-std::map<std::string, std::string> SettingsValues(const ViewerSettings& settings);
-
-// A display the screen capture may take, as the system lists them: its size
-// in device pixels and whether it is the primary one.
-struct CaptureDisplay {
-  int Width = 0;
-  int Height = 0;
-  bool Primary = false;
-};
-
-// Each display named for the capture's menu, in the order given: its
-// number, "（メイン）" for the primary one, and its size in device pixels,
-// as in "ディスプレイ 1（メイン） 1920 × 1080".
-std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& displays);
-
-// The display a capture takes unless the author chooses another: the
-// primary one, else the first. 0 for an empty list.
-size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays);
 
 // The folder of a path, up to and without its last "\", "/" or ":" (the
 // drive's colon is kept); empty when it names no folder.

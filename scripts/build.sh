@@ -28,5 +28,13 @@ for t in "${trees[@]}"; do
     cmake -S . -B "build/$t" -G Ninja "${args[@]}" >"build/$t.configure.log" 2>&1 ||
       { mkdir -p build; tail -n 40 "build/$t.configure.log"; exit 1; }
   fi
+  # The PE timestamps and the help's time stamp are the commit's time, which
+  # no file's date tells ninja: after a new commit they are made again.
+  if [ "$t" = windows ] && [ -n "${SOURCE_DATE_EPOCH:-}" ] &&
+    [ "$(cat "build/$t/.source-date-epoch" 2>/dev/null)" != "$SOURCE_DATE_EPOCH" ]; then
+    find "build/$t" \( -name '*.exe' -o -name '*.com' -o -name '*.chm' \) -type f \
+      -not -path "*/wineprefix*" -not -path "*/slots/*" -delete
+    echo "$SOURCE_DATE_EPOCH" >"build/$t/.source-date-epoch"
+  fi
   cmake --build "build/$t"
 done

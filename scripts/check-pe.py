@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Checks what a release engineer reads from the built programs' files.
 
-For Cwvpack.exe, Pixseek.exe and Pixcheck.exe in a distribution folder:
+For Cwvpack.exe, Cwvpack.com, Pixseek.exe and Pixcheck.exe in a distribution folder:
   headers    subsystem version 6.1, terminal-server aware, ASLR and NX on,
              Pixseek and Pixcheck large-address-aware, the PE timestamp
              (when --epoch is given, that time)
   imports    only the system's DLLs, none of the compiler's or libraries'
-  manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker
+  manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker; for the
+             windowed programs DPI awareness "PerMonitorV2, PerMonitor"
+             with dpiAware "true/pm"
   resources  every one filed as Japanese (0x0411)
   version    CompanyName, FileDescription, FileVersion, ProductVersion,
              LegalCopyright, InternalName, OriginalFilename; the fixed
-             version and the product's strings the same in all three and
+             version and the product's strings the same in all four and
              equal to the version the build sets
 and that the README and the help name that version.
 
@@ -25,7 +27,8 @@ import re
 import struct
 import sys
 
-PROGRAMS = {"Cwvpack.exe": False, "Pixseek.exe": True, "Pixcheck.exe": True}  # large-address-aware
+# name: (large-address-aware, subsystem: 2 Windows GUI, 3 console)
+PROGRAMS = {"Cwvpack.exe": (False, 2), "Cwvpack.com": (False, 3), "Pixseek.exe": (True, 2), "Pixcheck.exe": (True, 2)}
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
@@ -38,6 +41,21 @@ SAME_IN_ALL = ["CompanyName", "FileVersion", "ProductVersion", "LegalCopyright",
 RT_VERSION, RT_MANIFEST = 16, 24
 # DLLs of the compiler and the libraries: none may be imported.
 NOT_SYSTEM = re.compile(r"^(lib|zlib|opencv|png|jpeg)", re.I)
+
+
+def dpi_awareness_problems(manifest):
+    """Per-monitor v2, per-monitor (v1) where v2 is unknown (Windows 10 1607,
+    8.1), and the system-aware fallback of Windows 7 and 8."""
+    def setting(name):
+        m = re.search(r"<%s\b[^>]*>([^<]*)</%s>" % (name, name), manifest)
+        return m.group(1).strip() if m else None
+    p = []
+    forms = [f.strip() for f in (setting("dpiAwareness") or "").split(",")]
+    if forms != ["PerMonitorV2", "PerMonitor"]:
+        p.append("dpiAwareness %r, not 'PerMonitorV2, PerMonitor'" % setting("dpiAwareness"))
+    if setting("dpiAware") != "true/pm":
+        p.append("dpiAware %r, not 'true/pm'" % setting("dpiAware"))
+    return p
 
 
 class Pe:
@@ -158,7 +176,7 @@ def main():
 
     quad = tuple(int(x) for x in (args.version.split(".") + ["0"] * 4)[:4])
     seen = {}
-    for exe, large in PROGRAMS.items():
+    for exe, (large, subsystem) in PROGRAMS.items():
         path = os.path.join(args.dist, exe)
         try:
             pe = Pe(path)
@@ -167,6 +185,8 @@ def main():
             check(exe, [str(e)])
             continue
         p = []
+        if pe.subsystem != subsystem:
+            p.append("subsystem %d, not %d" % (pe.subsystem, subsystem))
         if pe.subsystem_version != (6, 1):
             p.append("subsystem version %d.%d" % pe.subsystem_version)
         for bit, what in ((0x8000, "terminal-server aware"), (0x40, "ASLR"), (0x100, "NX")):
@@ -192,6 +212,8 @@ def main():
                     p.append("no supportedOS for " + system)
             if 'level="asInvoker"' not in text:
                 p.append("not asInvoker")
+            if subsystem == 2:  # the windowed programs; the console starter has no window
+                p += dpi_awareness_problems(text)
         check(exe + " manifest", p)
 
         langs = sorted({r[2] for r in res})
@@ -223,7 +245,7 @@ def main():
             values = {s.get(key) for s in seen.values()}
             if len(values) != 1:
                 p.append("%s differs: %s" % (key, sorted(map(str, values))))
-        check("version strings the same in all three", p)
+        check("version strings the same in all %d" % len(PROGRAMS), p)
 
     for what, path in (("README", args.readme), ("help", args.help_page)):
         if path:

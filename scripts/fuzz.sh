@@ -39,13 +39,12 @@ if [ "$target" != all ]; then
 fi
 
 mkdir -p "$tree/findings" "$tree/logs"
-failed=0
-for t in "${targets[@]}"; do
-  corpus=$tree/corpus/$t
+# One target's run; its verdict goes to <log>.verdict.
+run_target() {
+  local t=$1 corpus=$tree/corpus/$1 log=$tree/logs/$1.log rc runs
   mkdir -p "$corpus"
-  log=$tree/logs/$t.log
   # An input that runs for 30 s (a hang) or needs 2 GB is a finding too.
-  args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
+  local args=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1
     -artifact_prefix="$tree/findings/$t-")
   [ "$jobs" -gt 1 ] && args+=(-fork="$jobs")
   # Sanitizer reports stop the run; leaks count as findings.
@@ -59,7 +58,18 @@ for t in "${targets[@]}"; do
   else
     echo "fuzz $t: FAILED (exit $rc) after ${runs:-?} executions; see $log"
     grep -E 'ERROR|check failed|runtime error|SUMMARY|Test unit written' "$log" | head -n 10
-    failed=$((failed + 1))
-  fi
+  fi >"$log.verdict"
+}
+# The targets run side by side (CWV_FUZZ_SERIAL=1: one after another): each
+# runs for its given time, so the whole takes that time once.
+pids=()
+for t in "${targets[@]}"; do
+  if [ "${CWV_FUZZ_SERIAL:-0}" = 1 ]; then run_target "$t"; else run_target "$t" & pids+=($!); fi
+done
+[ ${#pids[@]} -eq 0 ] || wait "${pids[@]}"
+failed=0
+for t in "${targets[@]}"; do
+  cat "$tree/logs/$t.log.verdict"
+  grep -q "^fuzz $t: ok" "$tree/logs/$t.log.verdict" || failed=$((failed + 1))
 done
 [ "$failed" -eq 0 ]

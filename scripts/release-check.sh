@@ -31,26 +31,36 @@ verdict() { # what, then the command that checks it
 clone=$root/build/release-check
 rm -rf "$clone"
 zip_listing() { unzip -Z1 "$1"; }
-expected_listing() {
-  local f
-  for f in Cwvpack.exe Cwvcom.dat Cwvcomu.dat Cwvpack.ini CWVPACK.chm Pixseek.exe Pixcheck.exe \
-    README.txt THIRD-PARTY-NOTICES.txt SHA256SUMS; do echo "$1/$f"; done
+expected_listing() { # docs/shipped-files.txt, inside the zip's folder
+  sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e "s|^|$1/|" docs/shipped-files.txt
 }
 has_notices() { # every library linked in, with a phrase of its licence
   local n=$1
-  grep -q "^OpenCV .*Apache License 2.0" "$n" && grep -q "Apache License" "$n" &&
+  grep -q "^OpenCV .*Apache License 2.0 and 3-clause BSD License" "$n" && grep -q "Apache License" "$n" &&
+    grep -q "License Agreement" "$n" && grep -q "For Open Source Computer Vision Library" "$n" &&
     grep -q "^libpng " "$n" && grep -q "PNG Reference Library License" "$n" &&
     grep -q "^libjpeg-turbo " "$n" && grep -q "Independent JPEG Group" "$n" &&
     grep -q "^zlib " "$n" && grep -q "Jean-loup Gailly and Mark Adler" "$n" &&
     grep -q "^mingw-w64 runtime and winpthreads " "$n" && grep -q "winpthreads" "$n" &&
-    grep -q "^GCC runtime libraries" "$n" && grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$n"
+    grep -q "^GCC runtime libraries" "$n" && grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$n" &&
+    grep -q "Cwvpack.com, Pixseek.exe and Pixcheck.exe, and into the sample player" "$n"
+}
+# The notices check must see a holder go: the Mersenne Twister's taken out
+# of a copy of the notices, it fails and names them.
+notices_miss_a_holder() {
+  local doctored=$results/notices-without-a-holder.txt out
+  grep -v "Makoto Matsumoto and Takuji Nishimura" "$1" >"$doctored"
+  if out=$(python3 scripts/notices.py check "$cache_dir" "$doctored"); then return 1; fi
+  echo "$out"
+  grep -q "holder 'Makoto Matsumoto and Takuji Nishimura' is not in the notices" <<<"$out"
 }
 same_programs() {
   local f
-  for f in Cwvpack.exe Pixseek.exe Pixcheck.exe Cwvcom.dat Cwvcomu.dat; do
+  for f in Cwvpack.exe Cwvpack.com Pixseek.exe Pixcheck.exe Cwvcom.dat Cwvcomu.dat; do
     cmp "$1/$f" "$2/$f" || return 1
   done
 }
+cache_dir=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
 version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 commit=$(git rev-parse HEAD)
 release_start=$SECONDS
@@ -64,8 +74,28 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   unpacked=$clone/build/release/unpacked
   verdict "the zip holds what a user installs" diff <(zip_listing "$zip_file") <(expected_listing "Cwvpack-$version")
   verdict "a notice for each library linked in" has_notices "$stage/THIRD-PARTY-NOTICES.txt"
+  verdict "the notices hold every holder and licence of the files compiled in" \
+    python3 scripts/notices.py check "$cache_dir" "$stage/THIRD-PARTY-NOTICES.txt"
+  verdict "the notices check fails when a holder is taken out" notices_miss_a_holder "$stage/THIRD-PARTY-NOTICES.txt"
+  python3 scripts/check-release-docs.py docs/shipped-files.txt README.md docs/release-readme.ja.txt "$stage" |
+    tee "$results/docs-check.txt" | grep -v '^ok: '
+  read -r docs_ok docs_bad < <(sed -n 's/^docs-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/docs-check.txt")
+  passed=$((passed + ${docs_ok:-0}))
+  failed=$((failed + ${docs_bad:-1}))
   verdict "the checksums verify" bash -c "mkdir -p '$unpacked' && cd '$unpacked' && unzip -q -o '$zip_file' && cd Cwvpack-$version && sha256sum --quiet -c SHA256SUMS"
   verdict "programs and stubs built in two folders are byte-identical" same_programs "$stage" build/windows/dist
+  # No shipped file names a folder of the build machine: the zip, its files,
+  # the sample player inside each stub, deciphered, and the pages compiled
+  # into the help (which holds them compressed).
+  players=$clone/build/release/players
+  mkdir -p "$players"
+  for stub in Cwvcom Cwvcomu; do
+    "$clone/build/release/windows/host/cwvstub" unpack "$unpacked/Cwvpack-$version/$stub.dat" "$players/$stub.player.exe" \
+      --key-file "$unpacked/Cwvpack-$version/Cwvpack.ini" >>"$results/release.log" 2>&1
+  done
+  verdict "no shipped file names a folder of the build machine" python3 scripts/check-host-paths.py \
+    --folder "$cache_dir" --folder "$root" --folder "$clone" "$zip_file" "$unpacked/Cwvpack-$version" "$players" \
+    "$clone/build/release/windows/help/stage"
   # The same package made from build/windows, another folder and another
   # locale (the Wine runs above set LC_ALL): the same zip, byte for byte.
   local_zip=$root/build/release-local/${zip_file##*/}

@@ -153,7 +153,7 @@ OPENCV_SPEED_FLAG=-O2
 # time, host name and cache paths (see opencv_build_report below).
 REPRO_FLAGS="-ffile-prefix-map=$CACHE_DIR=deps"
 # The stamp holds these settings, so a cache built with others is rebuilt.
-OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; ${OPENCV_SPEED_FLAG}: ${OPENCV_SPEED_FILES[*]}; reproducible: 2 ${REPRO_FLAGS}"
+OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; ${OPENCV_SPEED_FLAG}: ${OPENCV_SPEED_FILES[*]}; reproducible: 3 ${REPRO_FLAGS}"
 if [ -f "$STAMP" ] && [ "$(cat "$STAMP")" = "$OPENCV_KEY" ]; then
   echo "OpenCV for Windows: cached in $PREFIX"
   exit 0
@@ -208,12 +208,23 @@ cross_cmake() {
 }
 
 # OpenCV's build report (cv::getBuildInformation, linked into the programs)
-# as its configuration wrote it, less what differs from build to build: the
-# time, the host's kernel, and the cache folder (also in the install prefix
-# that its data file search knows).
+# as its configuration wrote it, less what differs from build to build or
+# names the build machine: the time, the host's kernel, the cache folder
+# (also in the install prefix that its data file search knows), and the
+# folders where PATH found the build tools (the compilers, the build tool and
+# the Python of the build, which may live in the build user's home folder):
+# those keep their names only. A report that still names the home folder,
+# a temporary folder or the cache stops the build.
 opencv_build_report() {
-  sed -i -e '/Timestamp:/d' -e '/Host:/d' -e "s|$CACHE_DIR|deps|g" \
-    "$1/modules/core/version_string.inc" "$1/opencv_data_config.hpp"
+  local report=("$1/modules/core/version_string.inc" "$1/opencv_data_config.hpp") f
+  sed -i -E -e '/Timestamp:/d' -e '/Host:/d' -e "s|$CACHE_DIR|deps|g" \
+    -e '/(CMake build tool|C\+\+ Compiler|C Compiler|Python \(for build\)):/ s|/[^ "]*/||' "${report[@]}"
+  for f in "${report[@]}"; do
+    if grep -nE "(^|[^[:alnum:]_.-])(/root|/home|/tmp|/var/tmp)(/|\b)|$CACHE_DIR${HOME:+|$HOME}${TMPDIR:+|$TMPDIR}" "$f"; then
+      echo "OpenCV's build report in $f still names a folder of the build machine" >&2
+      return 1
+    fi
+  done
 }
 
 # The per-file flags go in through OpenCV's own hooks: a file named

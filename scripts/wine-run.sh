@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Runs a Windows program under Wine in the build tree's own prefix. ctest
-# uses this as the emulator of the cross build:
+# Runs a Windows program under Wine. ctest uses this as the emulator of the
+# cross build:
 #   wine-run.sh --prefix <wineprefix> program.exe [args...]
-# WINEPREFIX, WINEDEBUG and DISPLAY from the caller's environment win.
+# Under the test command, the slot that ctest gave the test (its own prefix
+# and display, scripts/wine-slots.sh) wins; otherwise WINEPREFIX, WINEDEBUG
+# and DISPLAY from the caller's environment win over --prefix.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "--prefix" ]; then
-  export WINEPREFIX=${WINEPREFIX:-$2}
+  default_prefix=$2
   shift 2
 fi
+. "$here/wine-slot-env.sh"
+export WINEPREFIX=${WINEPREFIX:-${default_prefix:-$HOME/.wine}}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer dialogs when the prefix is first made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}

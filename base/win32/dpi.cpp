@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf.h"
 #include "base/win32/system_library.h"
 
 namespace win32 {
@@ -101,6 +102,12 @@ std::vector<Monitor> Monitors() {
   return found;
 }
 
+std::vector<base::Display> Displays() {
+  std::vector<base::Display> displays;
+  for (const Monitor& m : Monitors()) displays.push_back({m.Bounds, m.Work, m.Dpi, m.Primary});
+  return displays;
+}
+
 std::vector<base::ScreenRect> WorkAreas() {
   std::vector<base::ScreenRect> areas;
   for (const Monitor& m : Monitors()) areas.push_back(m.Work);
@@ -119,13 +126,14 @@ namespace win32 {
 namespace {
 
 BOOL CALLBACK AddMonitor(HMONITOR handle, HDC, LPRECT, LPARAM data) {
-  MONITORINFO info{};
+  MONITORINFOEXW info{};
   info.cbSize = sizeof info;
   if (GetMonitorInfoW(handle, &info)) {
+    info.szDevice[CCHDEVICENAME - 1] = L'\0';
     reinterpret_cast<std::vector<Monitor>*>(data)->push_back({handle, FromRect(info.rcMonitor),
                                                               FromRect(info.rcWork),
                                                               (info.dwFlags & MONITORINFOF_PRIMARY) != 0,
-                                                              DpiForMonitor(handle)});
+                                                              DpiForMonitor(handle), base::Narrow(info.szDevice)});
   }
   return TRUE;
 }

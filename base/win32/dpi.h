@@ -57,10 +57,17 @@ struct Monitor {
   base::ScreenRect Work;
   bool Primary = false;
   UINT Dpi = kLayoutDpi;
+  // The system's name of the display device, as "\\.\DISPLAY2" (UTF-8):
+  // its number is the one the system's display settings show.
+  std::string DeviceName;
 };
 
 // Every display, the primary one first, the others left to right.
 std::vector<Monitor> Monitors();
+
+// Every display as the placement helpers (base/window_placement.h) take
+// them, in the order of Monitors().
+std::vector<base::Display> Displays();
 
 // The work areas of every display, for base::TitleBarReachable.
 std::vector<base::ScreenRect> WorkAreas();

@@ -24,6 +24,7 @@ using namespace pixcheck;
 constexpr int kMargin = 8;
 constexpr int kGap = 8;        // between neighbours in a row
 constexpr int kSideWidth = 430;  // the column of lists beside the image
+constexpr int kLeastSideWidth = 320;  // the same in a narrow window
 constexpr int kBrowseSize = 23;
 constexpr int kButtonHeight = 24;
 constexpr int kRowHeight = 18;  // labels, radio buttons, check boxes
@@ -113,7 +114,16 @@ void TfrmPixcheck::Layout() {
   const int button_height = std::max(S(kButtonHeight), m.LineHeight(kCapture) + S(8));
   const int label_height = std::max(S(16), m.LineHeight(kTemplateLabel));
   const int field_height = std::max(S(21), m.LineHeight(kTemplatePath) + S(6));
-  const int side_width = S(kSideWidth);
+  // The row over the search image: zoom buttons, the scale's words (as wide
+  // as its widest value: a small image fitted at many times its size) and
+  // the heat map's check box.
+  const int fit = m.Width(kZoomFit) + S(20);
+  const int zoom_width = std::max(m.Width(kZoom, ZoomText(100.0, true)), m.Width(kZoom, ZoomText(100.0, false))) + S(8);
+  const int heat = m.Width(kHeatMap) + check_room;
+  const int zoom_row = 2 * (S(28) + S(2)) + fit + S(kGap) + zoom_width + S(kGap) + heat;
+  // The column of lists beside the image narrows in a narrow window, down
+  // to what leaves the image's row of buttons its room.
+  const int side_width = std::clamp(width - 2 * S(kMargin) - S(12) - zoom_row, S(kLeastSideWidth), S(kSideWidth));
 
   HDWP defer = BeginDeferWindowPos(40);
   auto place = [&](int id, int x, int y, int w, int h) {
@@ -174,11 +184,19 @@ void TfrmPixcheck::Layout() {
   const int result_height = std::max(button_height, m.LineHeight(kResult) + S(6));
   const int result_width = S(230);
   place(kResult, result_left, centred(row4, result_height), result_width, result_height);
+  // The values beside the result line, or on a line of their own under it
+  // where the window is too narrow for both.
   const int values_left = result_left + result_width + S(14);
-  place(kValues, values_left, centred(row4, label_height), width - values_left - margin, label_height);
+  const bool values_beside = values_left + m.Width(kValues) <= width - margin;
+  int range_top = row4 + result_height / 2 + S(5);
+  if (values_beside) {
+    place(kValues, values_left, centred(row4, label_height), width - values_left - margin, label_height);
+  } else {
+    place(kValues, margin, range_top, width - 2 * margin, label_height);
+    range_top += label_height + S(2);
+  }
   // The verdict in words, or what went wrong and what to do: up to a few
   // lines, each as tall as its words need.
-  const int range_top = row4 + result_height / 2 + S(5);
   const int range_height = std::max(label_height, m.Height(kRange, width - 2 * margin));
   place(kRange, margin, range_top, width - 2 * margin, range_height);
   const int status_top = range_top + range_height + S(2);
@@ -196,14 +214,9 @@ void TfrmPixcheck::Layout() {
     place(id, x, top, S(28), button_height);
     x += S(28) + S(2);
   }
-  const int fit = m.Width(kZoomFit) + S(20);
   place(kZoomFit, x, top, fit, button_height);
   x += fit + gap;
-  // The scale's words,
-  // as wide as its widest value: a small image fitted at many times its size.
-  const int zoom_width = std::max(m.Width(kZoom, ZoomText(100.0, true)), m.Width(kZoom, ZoomText(100.0, false))) + S(8);
   place(kZoom, x, top + (button_height - label_height) / 2, zoom_width, label_height);
-  const int heat = m.Width(kHeatMap) + check_room;
   place(kHeatMap, std::max(x + zoom_width + gap, left_right - heat), top + (button_height - row) / 2, heat, row);
 
   const int legend_height = std::max(S(20), m.LineHeight(kLegend) + S(4));
@@ -216,49 +229,79 @@ void TfrmPixcheck::Layout() {
   // The scale that fits changes with the area: the readout follows.
   UpdateZoomText();
 
-  // The column: fixed lists at the bottom, the comparison takes the rest.
+  // The column, top down: the template beside its match, the placements,
+  // the method table and the method-3 note. The texts (the warning, the
+  // note) take the lines their words need; as the window gets shorter the
+  // rest gives way in turn: the placements from six lines to three (they
+  // scroll), the comparison down to its least, the method table to three
+  // lines (it scrolls), then the comparison goes, and last the lists shrink
+  // to two lines each.
   const int line = m.LineHeight(kPlacements);
   const int label = label_height;
-  // The lists' lines and the edit's border and margins.
+  const int column_top = top + S(5);
   // The method table wraps its lines (a method's verdict, its gap, its
-  // range, the recommendation) and is as tall as they are: the edit's
-  // margins and border, and a line to spare for where the edit breaks a
-  // line otherwise than DrawText.
-  const int methods_height = std::max(3 * line, m.Height(kMethods, side_width - S(12)) + line) + S(8);
+  // range, the recommendation) and is as tall as they are where there is
+  // room: the edit's margins and border, and a line to spare for where the
+  // edit breaks a line otherwise than DrawText.
+  const int methods_natural = std::max(3 * line, m.Height(kMethods, side_width - S(12)) + line) + S(8);
   const int note_height = m.Height(kMethod3Note, side_width);
   const int warning_height = m.Height(kWarning, side_width);
-  // The placements take six lines, fewer (and scroll) where the comparison
-  // would otherwise have no room.
-  const int column_rest = bottom - (top + S(5) + label + S(4)) - (note_height > 0 ? note_height + S(4) : 0) -
-                          methods_height - 2 * (label + S(2) + S(10)) - S(4) -
-                          (warning_height > 0 ? warning_height + S(4) : 0) - S(kMinComparison);
-  const int placements_height = std::clamp(column_rest / line, 3, 6) * line + S(8);
-  int y = bottom;
-  if (note_height > 0) {
-    y -= note_height;
-    place(kMethod3Note, side_left, y, side_width, note_height);
-    y -= S(4);
+  auto list_height = [&](int lines) { return lines * line + S(8); };
+  const int match_head = label + S(4);  // the comparison's label and the gap under it
+  // What the texts, labels and gaps take; the rest is for the comparison,
+  // the placements and the method table.
+  const int fixed = S(10) + label + S(2) + (warning_height > 0 ? warning_height + S(4) : 0) + S(10) + label + S(2) +
+                    (note_height > 0 ? S(4) + note_height : 0);
+  const int room = bottom - column_top - fixed;
+  const int least_comparison = S(kMinComparison);
+  int rows = 6;
+  int methods_height = methods_natural;
+  auto comparison_room = [&] { return room - match_head - list_height(rows) - methods_height; };
+  while (rows > 3 && comparison_room() < least_comparison) --rows;
+  if (comparison_room() < least_comparison)
+    methods_height = std::max(list_height(3), room - match_head - list_height(rows) - least_comparison);
+  int comparison = comparison_room();
+  // Too little for a comparison that shows anything: it goes, with its label.
+  const bool comparison_shown = comparison >= least_comparison / 2;
+  if (!comparison_shown) {
+    comparison = 0;
+    methods_height = std::min(methods_natural, std::max(list_height(2), room - list_height(rows)));
+    if (room - list_height(rows) - methods_height < 0) rows = 2;
   }
-  ShowWindow(Control(kMethod3Note), note_height > 0 ? SW_SHOWNA : SW_HIDE);
-  y -= methods_height;
-  place(kMethods, side_left, y, side_width, methods_height);
-  y -= label + S(2);
-  place(kMethodsLabel, side_left, y, side_width, label);
-  y -= S(10) + placements_height;
-  place(kPlacements, side_left, y, side_width, placements_height);
-  y -= S(4);
-  if (warning_height > 0) {
-    y -= warning_height;
-    place(kWarning, side_left, y, side_width, warning_height);
-    y -= S(4);
+  // The table scrolls where it is shorter than its lines.
+  HWND methods = Control(kMethods);
+  const LONG methods_style = GetWindowLongW(methods, GWL_STYLE);
+  const bool methods_scroll = methods_height < methods_natural;
+  if (((methods_style & WS_VSCROLL) != 0) != methods_scroll) {
+    SetWindowLongW(methods, GWL_STYLE, methods_scroll ? methods_style | WS_VSCROLL : methods_style & ~WS_VSCROLL);
+    SetWindowPos(methods, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
-  ShowWindow(Control(kWarning), warning_height > 0 ? SW_SHOWNA : SW_HIDE);
-  y -= label + S(2);
+
+  int y = column_top;
+  ShowWindow(Control(kMatchLabel), comparison_shown ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(Control(kMatchView), comparison_shown ? SW_SHOWNA : SW_HIDE);
+  if (comparison_shown) {
+    place(kMatchLabel, side_left, y, side_width, label);
+    y += match_head;
+    place(kMatchView, side_left, y, side_width, comparison);
+    y += comparison;
+  }
+  y += S(10);
   place(kPlacementsLabel, side_left, y, side_width, label);
-  y -= S(10);
-  place(kMatchLabel, side_left, top + S(5), side_width, label);
-  const int match_top = top + S(5) + label + S(4);
-  place(kMatchView, side_left, match_top, side_width, std::max(0, y - match_top));
+  y += label + S(2);
+  ShowWindow(Control(kWarning), warning_height > 0 ? SW_SHOWNA : SW_HIDE);
+  if (warning_height > 0) {
+    place(kWarning, side_left, y, side_width, warning_height);
+    y += warning_height + S(4);
+  }
+  place(kPlacements, side_left, y, side_width, list_height(rows));
+  y += list_height(rows) + S(10);
+  place(kMethodsLabel, side_left, y, side_width, label);
+  y += label + S(2);
+  place(kMethods, side_left, y, side_width, methods_height);
+  y += methods_height;
+  ShowWindow(Control(kMethod3Note), note_height > 0 ? SW_SHOWNA : SW_HIDE);
+  if (note_height > 0) place(kMethod3Note, side_left, y + S(4), side_width, note_height);
 
   if (defer) EndDeferWindowPos(defer);
   // Every control paints itself again where it now stands: a control that

@@ -111,4 +111,31 @@ bool SetClipboardText(HWND owner, const std::string& text) {
   return ok;
 }
 
+std::wstring FileFilter(std::initializer_list<const char*> parts) {
+  std::wstring f;
+  for (const char* part : parts) {
+    f += base::Widen(part);
+    f.push_back(L'\0');
+  }
+  f.push_back(L'\0');
+  return f;
+}
+
+OPENFILENAMEW FileDialog(HWND owner, const std::wstring& filter, std::vector<wchar_t>& file,
+                         const std::wstring& folder) {
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file.data();
+  ofn.nMaxFile = static_cast<DWORD>(file.size());
+  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+  return ofn;
+}
+
+void ShowError(HWND owner, const std::string& text) {
+  MessageBoxW(owner, base::Widen(text).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR);
+}
+
 }  // namespace imagefinder::win32

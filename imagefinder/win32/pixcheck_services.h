@@ -1,12 +1,15 @@
 #pragma once
 // What the match viewer needs of Windows besides its window: the screen as
-// an image, its settings as string values in the registry, and the
-// clipboard.
+// an image, its settings as string values in the registry, the clipboard,
+// and the pieces its file dialogs and error boxes share.
 
 #include <windows.h>
+#include <commdlg.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <opencv2/core/mat.hpp>
 
@@ -28,5 +31,18 @@ bool WriteStringValues(const std::string& key, const std::map<std::string, std::
 // Puts the text on the clipboard as Unicode text. False when the clipboard
 // cannot be opened or filled.
 bool SetClipboardText(HWND owner, const std::string& text);
+
+// The filter of a file dialog: pairs of description and pattern, each
+// ended by a NUL, the list ended by another.
+std::wstring FileFilter(std::initializer_list<const char*> parts);
+
+// The fields that the open and the save dialog share: owner, filter (first
+// entry selected), the name buffer and the folder to start in. The strings
+// and the buffer must outlive the dialog.
+OPENFILENAMEW FileDialog(HWND owner, const std::wstring& filter, std::vector<wchar_t>& file,
+                         const std::wstring& folder);
+
+// The error box: the text, the program's name as caption, an OK button.
+void ShowError(HWND owner, const std::string& text);
 
 }  // namespace imagefinder::win32

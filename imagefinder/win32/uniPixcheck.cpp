@@ -12,14 +12,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "base/file_stream.h"
 #include "base/program_folder.h"
 #include "base/utf.h"
 #include "base/win32/dpi.h"
-#include "base/window_placement.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/win32/pixcheck_ids.h"
 #include "imagefinder/win32/pixcheck_panels.h"
@@ -35,9 +32,6 @@ constexpr char kCaption[] = "Pixcheck 画像検索の確認";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 constexpr UINT kSearchDone = WM_APP + 1;
-constexpr UINT_PTR kCountdownTimer = 1;
-constexpr UINT_PTR kCaptureTimer = 2;
-constexpr int kCountdownSeconds = 3;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kFoundColour = RGB(0, 200, 0);
 constexpr COLORREF kMissedColour = RGB(230, 0, 0);
@@ -51,24 +45,10 @@ constexpr double kZoomStep = 1.25;
 constexpr UINT WM_DPICHANGED = 0x02E0;
 #endif
 
-base::ScreenRect ToScreenRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 HFONT MakeFont(int height, int weight) {
   return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
                      base::Widen("ＭＳ Ｐゴシック").c_str());
-}
-
-// The filter of the open dialog: pairs of description and pattern, each
-// ended by a NUL, the list ended by another.
-std::wstring Filter(std::initializer_list<const char*> parts) {
-  std::wstring f;
-  for (const char* part : parts) {
-    f += base::Widen(part);
-    f.push_back(L'\0');
-  }
-  f.push_back(L'\0');
-  return f;
 }
 
 // The controls that tell the shown search's outcome: greyed while it is the
@@ -108,10 +88,6 @@ void Veil(HDC dc, const RECT& r, HFONT font, const char* words) {
   SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
   DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   SelectObject(dc, old_font);
-}
-
-void ShowError(HWND owner, const std::string& text) {
-  MessageBoxW(owner, base::Widen(text).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR);
 }
 
 // The search image's pixels under a placement; empty outside it.
@@ -211,8 +187,10 @@ void TfrmPixcheck::Show(int show_command) {
 
 int TfrmPixcheck::Scaled(int value96) const { return ::win32::ScaleForDpi(value96, dpi_); }
 
-SIZE TfrmPixcheck::FrameSize(int client_width96, int client_height96) const {
-  return ::win32::WindowSizeForClient({Scaled(client_width96), Scaled(client_height96)}, kStyle, kExStyle, false, dpi_);
+SIZE TfrmPixcheck::FrameSize(int client_width96, int client_height96, UINT dpi) const {
+  if (dpi == 0) dpi = dpi_;
+  return ::win32::WindowSizeForClient({::win32::ScaleForDpi(client_width96, dpi), ::win32::ScaleForDpi(client_height96, dpi)},
+                                      kStyle, kExStyle, false, dpi);
 }
 
 void TfrmPixcheck::ApplyDpi(UINT dpi) {
@@ -494,9 +472,11 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       // fonts and layout for the new DPI, in the rectangle the system
       // suggests for it.
       ApplyDpi(HIWORD(wp));
-      const RECT& r = *reinterpret_cast<const RECT*>(lp);
-      SetWindowPos(handle_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
+      const RECT& s = *reinterpret_cast<const RECT*>(lp);
+      // Being put at a place sized for this DPI already (see LoadSettings),
+      // it stays there: the suggestion would scale it a second time.
+      const base::ScreenRect r = base::RectForDpiChange({s.left, s.top, s.right, s.bottom}, placing_);
+      SetWindowPos(handle_, nullptr, r.Left, r.Top, r.Width(), r.Height(), SWP_NOZORDER | SWP_NOACTIVATE);
       Layout();
       return 0;
     }
@@ -556,8 +536,7 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     }
     case WM_TIMER:
-      if (wp == kCountdownTimer) CountdownTick();
-      if (wp == kCaptureTimer) FinishCapture();
+      OnCaptureTimer(wp);
       return 0;
     case WM_DROPFILES:
       DropFiles(reinterpret_cast<HDROP>(wp));
@@ -641,31 +620,12 @@ void TfrmPixcheck::OnThresholdSpin(int delta) {
   SetFieldText(kThreshold, std::to_string(clamped));  // the edit reports the change
 }
 
-namespace {
-
-// The fields that the open and the save dialog share: owner, filter (first
-// entry selected), the name buffer and the folder to start in.
-OPENFILENAMEW FileDialog(HWND owner, const std::wstring& filter, std::vector<wchar_t>& file,
-                         const std::wstring& folder) {
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  return ofn;
-}
-
-}  // namespace
-
 void TfrmPixcheck::Browse(int field) {
   std::vector<wchar_t> file(32768, L'\0');
   const std::wstring current = base::Widen(FieldText(field));
   current.copy(file.data(), file.size() - 1);
   static const std::wstring filter =
-      Filter({"画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)", "*.bmp;*.png;*.jpg;*.jpeg", "ビットマップ (*.bmp)", "*.bmp",
+      FileFilter({"画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)", "*.bmp;*.png;*.jpg;*.jpeg", "ビットマップ (*.bmp)", "*.bmp",
               "PNG (*.png)", "*.png", "JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg", "すべてのファイル (*.*)", "*.*"});
   const std::wstring folder = base::Widen(settings_.LastFolder);
   OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
@@ -674,99 +634,6 @@ void TfrmPixcheck::Browse(int field) {
   const std::string path = base::Narrow(file.data());
   settings_.LastFolder = viewer::FolderOf(path);
   SetFieldText(field, path);
-}
-
-bool TfrmPixcheck::ChooseCaptureMonitor() {
-  const std::vector<::win32::Monitor> monitors = ::win32::Monitors();
-  if (monitors.empty()) return false;
-  std::vector<viewer::CaptureDisplay> displays;
-  for (const ::win32::Monitor& m : monitors) displays.push_back({m.Bounds.Width(), m.Bounds.Height(), m.Primary});
-  const std::vector<std::string> names = viewer::CaptureDisplayNames(displays);
-  size_t chosen = viewer::DefaultCaptureDisplay(displays);
-  if (monitors.size() > 1) {
-    // Several displays: the author picks one from a menu under the button,
-    // the primary one first and in bold.
-    HMENU menu = CreatePopupMenu();
-    for (size_t i = 0; i < names.size(); ++i)
-      AppendMenuW(menu, MF_STRING, i + 1, base::Widen(names[i]).c_str());
-    SetMenuDefaultItem(menu, static_cast<UINT>(chosen + 1), FALSE);
-    RECT button;
-    GetWindowRect(Control(kCapture), &button);
-    const UINT picked = static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN,
-                                                         button.left, button.bottom, 0, handle_, nullptr));
-    DestroyMenu(menu);
-    if (picked == 0) return false;
-    chosen = picked - 1;
-  }
-  const base::ScreenRect& b = monitors[chosen].Bounds;
-  capture_bounds_ = RECT{b.Left, b.Top, b.Right, b.Bottom};
-  // Named in the status line where there was a choice.
-  capture_name_ = monitors.size() > 1 ? names[chosen] : std::string();
-  return true;
-}
-
-void TfrmPixcheck::StartCapture() {
-  if (countdown_ > 0) return;
-  if (!ChooseCaptureMonitor()) return;
-  countdown_ = kCountdownSeconds;
-  EnableWindow(Control(kCapture), FALSE);
-  SetTimer(handle_, kCountdownTimer, 1000, nullptr);
-  UpdateStatus();
-}
-
-void TfrmPixcheck::CountdownTick() {
-  if (--countdown_ > 0) {
-    UpdateStatus();
-    return;
-  }
-  KillTimer(handle_, kCountdownTimer);
-  // Out of the picture, and time for what lies below to paint itself.
-  ShowWindow(handle_, SW_HIDE);
-  SetTimer(handle_, kCaptureTimer, 300, nullptr);
-}
-
-void TfrmPixcheck::FinishCapture() {
-  KillTimer(handle_, kCaptureTimer);
-  cv::Mat screen = CaptureScreen(capture_bounds_);
-  ShowWindow(handle_, SW_SHOW);
-  SetForegroundWindow(handle_);
-  EnableWindow(Control(kCapture), TRUE);
-  if (screen.empty()) {
-    UpdateStatus();
-    ShowError(handle_, "画面を取り込めません");
-    return;
-  }
-  capture_ = std::make_shared<const cv::Mat>(std::move(screen));
-  setting_fields_ = true;
-  SetFieldText(kImagePath, "");
-  setting_fields_ = false;
-  const std::wstring cue = base::Widen("画面キャプチャ（未保存）");
-  SendMessageW(Control(kImagePath), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
-  EnableWindow(Control(kSave), TRUE);
-  Request();
-}
-
-void TfrmPixcheck::SaveCapture() {
-  if (!capture_) return;
-  std::vector<wchar_t> file(32768, L'\0');
-  base::Widen("画面キャプチャ.bmp").copy(file.data(), file.size() - 1);
-  static const std::wstring filter = Filter({"ビットマップ (*.bmp)", "*.bmp"});
-  const std::wstring folder = base::Widen(settings_.LastFolder);
-  OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
-  ofn.lpstrDefExt = L"bmp";
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT |
-              OFN_PATHMUSTEXIST;
-  if (!GetSaveFileNameW(&ofn)) return;
-  const std::string path = base::Narrow(file.data());
-  std::vector<uchar> bytes;
-  if (!cv::imencode(".bmp", *capture_, bytes)) throw std::runtime_error("画像を BMP にできません");
-  // A failed write raises the system's text, shown by the window procedure.
-  base::FileStream out = base::FileStream::Create(path, base::Share::DenyWrite);
-  out.WriteBuffer(bytes.data(), bytes.size());
-  out.Close();
-  settings_.LastFolder = viewer::FolderOf(path);
-  // From now on the file is the search image, as it will be for the macro.
-  SetFieldText(kImagePath, path);
 }
 
 void TfrmPixcheck::CopyCommand() {
@@ -1012,75 +879,6 @@ void TfrmPixcheck::UpdateStatus() {
            "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
   }
   if (FieldText(kStatus) != text) SetFieldText(kStatus, text);
-}
-
-// --- Settings ----------------------------------------------------------------
-
-void TfrmPixcheck::LoadSettings() {
-  settings_ = viewer::ParseSettings(ReadStringValues(kSettingsKey));
-  RECT frame;
-  GetWindowRect(handle_, &frame);
-  const SIZE least = FrameSize(kMinClientWidth, kMinClientHeight);
-  // A size fitted into a work area: never above it, and never below the
-  // window's minimum where the work area has room for that.
-  auto fit = [&](base::ScreenRect r, const base::ScreenRect& work) {
-    r.Right = r.Left + std::max<int>(r.Width(), std::min<int>(least.cx, work.Width()));
-    r.Bottom = r.Top + std::max<int>(r.Height(), std::min<int>(least.cy, work.Height()));
-    return r.Width() > work.Width() || r.Height() > work.Height() ? base::FitInto(r, work) : r;
-  };
-  bool stored_unreachable = false;
-  if (settings_.Bounds) {
-    const auto& b = *settings_.Bounds;
-    const base::ScreenRect stored{b.Left, b.Top, b.Left + b.Width, b.Top + b.Height};
-    // Only while the title bar can still be grabbed on some display: a
-    // display that has gone, or a smaller one, may have left it nowhere.
-    const int caption = ::win32::SystemMetricForDpi(SM_CYCAPTION, dpi_) +
-                        ::win32::SystemMetricForDpi(SM_CYSIZEFRAME, dpi_) +
-                        ::win32::SystemMetricForDpi(SM_CXPADDEDBORDER, dpi_);
-    for (const base::ScreenRect& work : ::win32::WorkAreas()) {
-      if (!base::TitleBarReachable(stored, caption, std::span(&work, 1))) continue;
-      const base::ScreenRect placed = fit(stored, work);
-      WINDOWPLACEMENT wp{};
-      wp.length = sizeof wp;
-      GetWindowPlacement(handle_, &wp);
-      wp.rcNormalPosition = RECT{placed.Left, placed.Top, placed.Right, placed.Bottom};
-      wp.showCmd = SW_HIDE;
-      SetWindowPlacement(handle_, &wp);
-      return;
-    }
-    stored_unreachable = true;
-  }
-  // Centred on the display that holds the mouse pointer; on the primary one
-  // when the stored place is on none.
-  base::ScreenRect work = ::win32::PrimaryWorkArea();
-  if (!stored_unreachable) {
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof mi;
-    if (GetMonitorInfoW(MonitorFromPoint(cursor, MONITOR_DEFAULTTOPRIMARY), &mi)) work = ToScreenRect(mi.rcWork);
-  }
-  // On a small screen the window takes what there is, down to its minimum.
-  const base::ScreenRect r = fit({0, 0, frame.right - frame.left, frame.bottom - frame.top}, work);
-  SetWindowPos(handle_, nullptr, work.Left + std::max(0, (work.Width() - r.Width()) / 2),
-               work.Top + std::max(0, (work.Height() - r.Height()) / 2), r.Width(), r.Height(),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TfrmPixcheck::SaveSettings() {
-  WINDOWPLACEMENT wp{};
-  wp.length = sizeof wp;
-  if (GetWindowPlacement(handle_, &wp)) {
-    const RECT& r = wp.rcNormalPosition;
-    settings_.Bounds = viewer::ViewerSettings::Frame{r.left, r.top, r.right - r.left, r.bottom - r.top};
-    settings_.Maximized = wp.showCmd == SW_SHOWMAXIMIZED;
-  }
-  settings_.MethodChoice = SelectedMethod();
-  settings_.ThresholdOffset = ThresholdOffset();
-  settings_.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
-  // The settings are a convenience: a registry that refuses them costs the
-  // next start its layout, nothing more.
-  WriteStringValues(kSettingsKey, viewer::SettingsValues(settings_));
 }
 
 int RunPixcheck(HINSTANCE instance, const std::vector<std::string>& args, int show_command) {

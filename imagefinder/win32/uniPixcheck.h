@@ -21,7 +21,10 @@
 #include <opencv2/core/mat.hpp>
 
 #include "base/win32/handles.h"
+#include "base/window_placement.h"
+#include "imagefinder/capture_displays.h"
 #include "imagefinder/latest_worker.h"
+#include "imagefinder/pixcheck_settings.h"
 #include "imagefinder/win32/pixcheck_view.h"
 #include "imagefinder/viewer_search.h"
 #include "imagefinder/viewer_text.h"
@@ -31,12 +34,14 @@ namespace imagefinder::win32 {
 class TfrmPixcheck {
  public:
   // The client area when nothing is stored, and the smallest the frame may
-  // be made, at 96 DPI; scaled by the window's DPI. The smallest fits a
-  // 1280 × 1024 screen at 150 %.
+  // be made, at 96 DPI; scaled by the window's DPI. The smallest, with a
+  // task bar beside it, fits 1366 × 768 at 125 % and 1920 × 1080 at 175 %
+  // (about 1090 × 540 at 96 DPI): below the default the layout gives way
+  // (see Layout) instead of outgrowing the screen.
   static constexpr int kDefaultClientWidth = 1060;
   static constexpr int kDefaultClientHeight = 760;
-  static constexpr int kMinClientWidth = 840;
-  static constexpr int kMinClientHeight = 650;
+  static constexpr int kMinClientWidth = 760;
+  static constexpr int kMinClientHeight = 480;
 
   // What the worker hands the window: the search and, made on the worker's
   // thread, the picture to show (with the heat map when asked) and the
@@ -78,8 +83,8 @@ class TfrmPixcheck {
   int Scaled(int value96) const;
   // The fonts for dpi, given to every control; Layout follows.
   void ApplyDpi(UINT dpi);
-  // The frame's outer size for a 96-DPI client size at the window's DPI.
-  SIZE FrameSize(int client_width96, int client_height96) const;
+  // The frame's outer size for a 96-DPI client size at dpi (0: the window's).
+  SIZE FrameSize(int client_width96, int client_height96, UINT dpi = 0) const;
   int HeaderHeight() const;
   void Paint();
   void DrawBrowseButton(const DRAWITEMSTRUCT& item);
@@ -97,6 +102,7 @@ class TfrmPixcheck {
   void OnCommand(int id, int code);
   void OnThresholdSpin(int delta);
   void Browse(int field);
+  // The screen capture (pixcheck_capture.cpp).
   void StartCapture();
   // Which display the next capture takes: asks with a small menu under the
   // capture button when there is more than one. False when none is chosen.
@@ -104,6 +110,8 @@ class TfrmPixcheck {
   void CountdownTick();
   void FinishCapture();
   void SaveCapture();
+  // WM_TIMER of the countdown and of the capture after it.
+  void OnCaptureTimer(UINT_PTR timer);
   void CopyCommand();
   void DropFiles(HDROP drop);
   void SelectMethod(int choice);
@@ -128,6 +136,8 @@ class TfrmPixcheck {
   void UpdateZoomText();
   void UpdateStatus();
 
+  // The stored settings and the place they give the window
+  // (pixcheck_settings.cpp).
   void LoadSettings();
   void SaveSettings();
 
@@ -141,6 +151,10 @@ class TfrmPixcheck {
   ::win32::UniqueGdiObject folder_;     // the browse buttons' picture
 
   viewer::ViewerSettings settings_;
+  // While the window is put at its opening place (screen coordinates),
+  // which is already sized for the display it lands on: a DPI change then
+  // keeps that place.
+  std::optional<base::ScreenRect> placing_;
   // The screen as captured, until it is saved or another image is chosen.
   std::shared_ptr<const cv::Mat> capture_;
   // The display the capture takes, in device pixels, and its name where

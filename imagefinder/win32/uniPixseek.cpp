@@ -34,9 +34,15 @@ TfrmImgSearchCWP::TfrmImgSearchCWP(HINSTANCE instance, const std::vector<std::st
   // The stored layout: a 214 by 89 client area; FormCreate replaces it.
   RECT r{0, 0, 214, 89};
   AdjustWindowRectEx(&r, kFormStyle, FALSE, 0);
+  // A caller finds the window by its class among the top-level windows and
+  // must read "frmImgSearchCPW" from the first moment it finds it. A window
+  // made top-level is findable while it is being made, before its first
+  // message gives it its caption; so it is made as a message-only window,
+  // which nobody finds, and becomes top-level once its caption is there.
   handle_ = CreateWindowExW(0, kFormClass, kFormCaption, kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
-                            r.bottom - r.top, nullptr, nullptr, instance, this);
+                            r.bottom - r.top, HWND_MESSAGE, nullptr, instance, this);
   if (!handle_) throw std::runtime_error("the window cannot be made");
+  SetParent(handle_, nullptr);
   // The lifetime counts from here, not from publication.
   SetTimer(handle_, kTimer2, kTimer2Interval, nullptr);
   FormCreate(args);

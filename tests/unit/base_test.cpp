@@ -142,3 +142,155 @@ TEST(WindowPlacement, AWindowIsFittedIntoAWorkArea) {
   const base::ScreenRect second{1920, 0, 3200, 1024};
   EXPECT_EQ(base::FitInto({100, 100, 500, 400}, second), (base::ScreenRect{1920, 100, 2320, 400}));
 }
+
+// A task bar on the left (62 pixels) or at the top (40) of the primary
+// display shifts workspace coordinates against screen coordinates; a second
+// display without one does not.
+TEST(WindowPlacement, WorkspaceCoordinatesFollowTheTaskBar) {
+  const base::Display left_bar{{0, 0, 1920, 1080}, {62, 0, 1920, 1080}, 96, true};
+  const base::Display top_bar{{0, 0, 1920, 1080}, {0, 40, 1920, 1080}, 96, true};
+  const base::Display second{{1920, 0, 3840, 1080}, {1920, 0, 3840, 1080}, 96, false};
+  struct Case {
+    base::Display primary;
+    base::ScreenRect screen, workspace;
+  } cases[] = {
+      {left_bar, {62, 0, 862, 600}, {0, 0, 800, 600}},
+      {left_bar, {300, 200, 1100, 800}, {238, 200, 1038, 800}},
+      {top_bar, {0, 40, 800, 640}, {0, 0, 800, 600}},
+      {top_bar, {300, 200, 1100, 800}, {300, 160, 1100, 760}},
+      // On the second display: no offset.
+      {left_bar, {2000, 100, 2800, 700}, {2000, 100, 2800, 700}},
+      {top_bar, {2000, 100, 2800, 700}, {2000, 100, 2800, 700}},
+  };
+  for (const Case& c : cases) {
+    const base::Display displays[] = {c.primary, second};
+    EXPECT_EQ(base::ScreenToWorkspace(c.screen, displays), c.workspace) << c.screen.Left << "," << c.screen.Top;
+    EXPECT_EQ(base::WorkspaceToScreen(c.workspace, displays), c.screen) << c.screen.Left << "," << c.screen.Top;
+  }
+  // The work area in workspace coordinates starts at the display's corner.
+  EXPECT_EQ(base::WorkspaceWorkArea(left_bar), (base::ScreenRect{0, 0, 1858, 1080}));
+  EXPECT_EQ(base::WorkspaceWorkArea(top_bar), (base::ScreenRect{0, 0, 1920, 1040}));
+  EXPECT_EQ(base::ScreenToWorkspace({5, 5, 10, 10}, {}), (base::ScreenRect{5, 5, 10, 10}));
+}
+
+namespace {
+
+// A window's needs at a DPI: a caption of 31 and a smallest frame of
+// 600 × 400 at 96 DPI, scaled.
+base::FrameNeeds Needs(unsigned dpi) {
+  auto s = [dpi](int v) { return static_cast<int>((v * static_cast<long long>(dpi) + 48) / 96); };
+  return {s(31), s(600), s(400)};
+}
+
+}  // namespace
+
+// A place is judged and fitted in workspace coordinates: with the task bar
+// on the left or at the top, a window fitted to the work area's edge gets
+// the workspace coordinate 0, which SetWindowPlacement puts beside the bar.
+TEST(WindowPlacement, AStoredPlaceIsFittedInWorkspaceCoordinates) {
+  const base::Display left_bar[] = {{{0, 0, 1366, 768}, {62, 0, 1366, 768}, 96, true}};
+  const base::Display top_bar[] = {{{0, 0, 1366, 768}, {0, 40, 1366, 768}, 96, true}};
+  // Too large for the work area: cut to it, at its corner.
+  auto opened = base::RestorePlace({{0, 0, 1500, 900}, 96}, left_bar, Needs);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Rect, (base::ScreenRect{0, 0, 1304, 768}));
+  EXPECT_EQ(base::WorkspaceToScreen(opened->Rect, left_bar), (base::ScreenRect{62, 0, 1366, 768}));
+  opened = base::RestorePlace({{100, 100, 1500, 900}, 96}, top_bar, Needs);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Rect, (base::ScreenRect{0, 0, 1366, 728}));
+  EXPECT_EQ(base::WorkspaceToScreen(opened->Rect, top_bar), (base::ScreenRect{0, 40, 1366, 768}));
+  // Fits: stays where it was, also with its left part off the screen.
+  opened = base::RestorePlace({{-200, 10, 600, 510}, 96}, left_bar, Needs);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Rect, (base::ScreenRect{-200, 10, 600, 510}));
+  // The title bar beyond the work area's bottom (in workspace coordinates
+  // the work area of the top bar ends at 728): nowhere.
+  EXPECT_FALSE(base::RestorePlace({{100, 730, 900, 1230}, 96}, top_bar, Needs));
+  // Smaller than the window can be: grown to its minimum.
+  opened = base::RestorePlace({{100, 100, 300, 200}, 96}, top_bar, Needs);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->Rect, (base::ScreenRect{100, 100, 700, 500}));
+}
+
+// Stored at 96 DPI (426, 206, 1068 × 787), opened at 144 and 192 DPI on a
+// 1920 × 1200 display: the size scaled to the new DPI, moved into the work
+// area, and cut only where it is larger than the work area.
+TEST(WindowPlacement, APlaceStoredAtAnotherDpiIsScaledAndMovedOntoTheScreen) {
+  const base::StoredPlace stored{{426, 206, 426 + 1068, 206 + 787}, 96};
+  struct Case {
+    unsigned dpi;
+    base::ScreenRect opened;
+  } cases[] = {
+      {96, {426, 206, 1494, 993}},
+      {144, {318, 0, 1920, 1152}},   // 1602 × 1181 moved left and up, cut to 1152 high
+      {192, {0, 0, 1920, 1152}},     // 2136 × 1574 cut to the work area
+  };
+  for (const Case& c : cases) {
+    const base::Display display[] = {{{0, 0, 1920, 1200}, {0, 0, 1920, 1152}, c.dpi, true}};
+    const auto opened = base::RestorePlace(stored, display, Needs);
+    ASSERT_TRUE(opened) << c.dpi;
+    EXPECT_EQ(opened->Rect, c.opened) << c.dpi;
+    const base::ScreenRect work = base::WorkspaceWorkArea(display[0]);
+    EXPECT_TRUE(opened->Rect.Left >= work.Left && opened->Rect.Top >= work.Top && opened->Rect.Right <= work.Right &&
+                opened->Rect.Bottom <= work.Bottom)
+        << c.dpi;
+  }
+  // Stored without its DPI (an older version): the size as it was.
+  const base::Display display[] = {{{0, 0, 1920, 1200}, {0, 0, 1920, 1152}, 144, true}};
+  EXPECT_EQ(base::RestorePlace({stored.Rect, 0}, display, Needs)->Rect, stored.Rect);
+}
+
+// Two displays, the second at 150 % to the right of the primary (or to its
+// left, at negative x): the place opens on the display its title bar is on,
+// at that display's DPI.
+TEST(WindowPlacement, APlaceOpensOnTheDisplayItsTitleBarIsOn) {
+  for (const int second_left : {1920, -2560}) {
+    SCOPED_TRACE(second_left);
+    const base::Display displays[] = {
+        {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true},
+        {{second_left, 0, second_left + 2560, 1440}, {second_left, 0, second_left + 2560, 1440}, 144, false}};
+    const int x = second_left + 100;
+    const auto opened = base::RestorePlace({{x, 100, x + 1000, 700}, 144}, displays, Needs);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->DisplayIndex, 1u);
+    EXPECT_EQ(opened->Rect, (base::ScreenRect{x, 100, x + 1000, 700}));
+    // The same place stored at 96 DPI: scaled for the second display.
+    const auto scaled = base::RestorePlace({{x, 100, x + 800, 700}, 96}, displays, Needs);
+    ASSERT_TRUE(scaled);
+    EXPECT_EQ(scaled->Rect, (base::ScreenRect{x, 100, x + 1200, 1000}));
+  }
+}
+
+// Repeated starts and closes with the window stored on a display of another
+// scaling than the system's: the window is made at the system's DPI, put at
+// its place (sized for the display it lands on), and the system, seeing
+// the DPI change, suggests the old size scaled once more. The stored size
+// must not creep.
+TEST(WindowPlacement, NoSizeCreepOverRepeatedStartsOnADisplayOfAnotherScaling) {
+  const base::Display displays[] = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true},
+                                    {{1920, 0, 4480, 1440}, {1920, 0, 4480, 1440}, 144, false}};
+  const unsigned system_dpi = 96;
+  // What the system suggests on WM_DPICHANGED: the rectangle scaled by the
+  // ratio of the DPIs, about its corner.
+  auto suggestion = [](const base::ScreenRect& r, unsigned from, unsigned to) {
+    return base::ScreenRect{r.Left, r.Top, r.Left + static_cast<int>(r.Width() * to / from),
+                            r.Top + static_cast<int>(r.Height() * to / from)};
+  };
+  base::StoredPlace stored{{2000, 100, 2800, 700}, 96};
+  std::vector<base::StoredPlace> seen;
+  for (int start = 0; start < 8; ++start) {
+    const auto opened = base::RestorePlace(stored, displays, Needs);
+    ASSERT_TRUE(opened);
+    const unsigned dpi = displays[opened->DisplayIndex].Dpi;
+    base::ScreenRect now = opened->Rect;
+    if (dpi != system_dpi) now = base::RectForDpiChange(suggestion(now, system_dpi, dpi), opened->Rect);
+    stored = base::PlaceToStore(now, dpi);
+    seen.push_back(stored);
+  }
+  // The first start scales the 96-DPI size to 150 %; every later one keeps it.
+  EXPECT_EQ(seen.front(), (base::StoredPlace{{2000, 100, 3200, 1000}, 144}));
+  for (const base::StoredPlace& s : seen) EXPECT_EQ(s, seen.front());
+  // A change of DPI that is not the window's own placing takes the
+  // system's suggestion.
+  EXPECT_EQ(base::RectForDpiChange({1, 2, 3, 4}, std::nullopt), (base::ScreenRect{1, 2, 3, 4}));
+}

@@ -23,6 +23,11 @@ namespace harness {
 
 using namespace std::chrono_literals;
 
+// How long a test waits for a state it expects, the same for every suite:
+// long enough for a machine that emulates 32-bit code and runs other work
+// beside, as it is spent only when something is wrong.
+inline constexpr std::chrono::milliseconds kPatience = std::chrono::minutes(3);
+
 // Polls pred every 20 ms until it holds or timeout passes.
 inline bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
@@ -57,11 +62,21 @@ class Process {
     GetExitCodeProcess(handle_, &code);
     return code;
   }
+  // Ends the program and waits until it has ended: nothing of it writes
+  // after this returns.
   void Kill() {
     if (Running()) {
       TerminateProcess(handle_, 99);
-      WaitForSingleObject(handle_, 5000);
+      WaitForSingleObject(handle_, 120000);
     }
+  }
+  // Stops every thread of the program where it is, so that what it has done
+  // so far can be judged while it does no more; false when that fails.
+  bool Freeze() const {
+    using SuspendFn = LONG(NTAPI*)(HANDLE);
+    static const auto suspend =
+        reinterpret_cast<SuspendFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtSuspendProcess")));
+    return suspend && handle_ && suspend(handle_) >= 0;
   }
 
  private:
@@ -99,23 +114,74 @@ inline std::string ClassOf(HWND w) {
 
 // The text of a window, asked of the window itself: for a control of
 // another process GetWindowText gives only the name it was created with, not
-// what an edit box holds now.
+// what an edit box holds now. A window too busy to answer (a loaded machine,
+// a window in the middle of its work) is asked again until it answers: an
+// unanswered question is not an empty text. Empty only when the window is
+// gone or has not answered in three minutes.
 inline std::string TextOf(HWND w) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  auto ask = [&](UINT message, WPARAM wparam, LPARAM lparam, DWORD_PTR* answer) {
+    while (IsWindow(w)) {
+      if (SendMessageTimeoutW(w, message, wparam, lparam, SMTO_NORMAL, 5000, answer)) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+    }
+    return false;
+  };
   // The text may change between asking its length and reading it (a caption
   // being published), so the buffer has room to spare and grows when full.
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  if (!ask(WM_GETTEXTLENGTH, 0, 0, &length)) return {};
   for (size_t size = std::max<size_t>(256, 2 * (static_cast<size_t>(length) + 1));; size *= 2) {
     std::wstring s(size, L'\0');
     DWORD_PTR n = 0;
-    if (!SendMessageTimeoutW(w, WM_GETTEXT, size, reinterpret_cast<LPARAM>(s.data()), SMTO_ABORTIFHUNG, 5000, &n))
-      return {};
+    if (!ask(WM_GETTEXT, size, reinterpret_cast<LPARAM>(s.data()), &n)) return {};
     if (n + 1 < size) {
       s.resize(static_cast<size_t>(n));
       return base::Narrow(s);
     }
   }
 }
+
+// A top-level window's caption as another program reads it (a player
+// reading Pixseek's verdict): from the system's copy, without asking the
+// window, so that a window busy with its work still answers at once and a
+// read never comes back empty for want of an answer.
+inline std::string CaptionOf(HWND w) {
+  for (int size = 256;; size *= 2) {
+    std::wstring s(static_cast<size_t>(size), L'\0');
+    const int n = GetWindowTextW(w, s.data(), size);
+    if (n + 1 < size) {
+      s.resize(static_cast<size_t>(n > 0 ? n : 0));
+      return base::Narrow(s);
+    }
+  }
+}
+
+// While it lives, a copy of this test program started by the test runs as
+// a program of its own: it writes no report over this program's and runs
+// the cases its filter names, not this part's share of a split suite.
+class ForACopyOfThisProgram {
+ public:
+  ForACopyOfThisProgram() {
+    for (const wchar_t* name : kNames) {
+      wchar_t value[2048] = {};
+      const DWORD n = GetEnvironmentVariableW(name, value, 2048);
+      saved_.push_back(n > 0 && n < 2048 ? std::optional<std::wstring>(value) : std::nullopt);
+      SetEnvironmentVariableW(name, nullptr);
+    }
+  }
+  ~ForACopyOfThisProgram() {
+    for (size_t i = 0; i < saved_.size(); ++i) {
+      if (saved_[i]) SetEnvironmentVariableW(kNames[i], saved_[i]->c_str());
+    }
+  }
+  ForACopyOfThisProgram(const ForACopyOfThisProgram&) = delete;
+  ForACopyOfThisProgram& operator=(const ForACopyOfThisProgram&) = delete;
+
+ private:
+  static constexpr const wchar_t* kNames[] = {L"GTEST_OUTPUT", L"GTEST_TOTAL_SHARDS", L"GTEST_SHARD_INDEX"};
+  std::vector<std::optional<std::wstring>> saved_;
+};
 
 struct TopWindowSearch {
   std::string cls;
@@ -141,7 +207,7 @@ inline std::vector<HWND> TopWindows(const std::string& cls, DWORD pid = 0) {
   return search.found;
 }
 
-inline HWND WaitForWindow(const std::string& cls, DWORD pid, std::chrono::milliseconds timeout = 20s) {
+inline HWND WaitForWindow(const std::string& cls, DWORD pid, std::chrono::milliseconds timeout = harness::kPatience) {
   HWND found = nullptr;
   WaitUntil(
       [&] {
@@ -177,11 +243,11 @@ inline MessageBoxView ReadMessageBox(HWND box) {
 }
 
 // Waits for a message box (class #32770) of process pid.
-inline std::optional<MessageBoxView> WaitForMessageBox(DWORD pid, std::chrono::milliseconds timeout = 20s) {
+inline std::optional<MessageBoxView> WaitForMessageBox(DWORD pid, std::chrono::milliseconds timeout = harness::kPatience) {
   HWND box = WaitForWindow("#32770", pid, timeout);
   if (!box) return std::nullopt;
   // The box shows once it has its text and buttons.
-  WaitUntil([&] { return IsWindowVisible(box) && GetDlgItem(box, 0xFFFF) != nullptr; }, 10s);
+  WaitUntil([&] { return IsWindowVisible(box) && GetDlgItem(box, 0xFFFF) != nullptr; }, harness::kPatience);
   return ReadMessageBox(box);
 }
 

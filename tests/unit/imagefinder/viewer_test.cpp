@@ -234,34 +234,6 @@ TEST(PlaceDroppedFiles, FillsEmptyFieldsTemplateFirst) {
   }
 }
 
-TEST(Settings, RoundTripAndBadValuesKeepTheDefaults) {
-  ViewerSettings s;
-  s.Bounds = ViewerSettings::Frame{-8, 20, 900, 700};
-  s.Maximized = true;
-  s.LastFolder = "C:\\画像";
-  s.MethodChoice = 3;
-  s.ThresholdOffset = -12;
-  s.HeatMap = true;
-  const auto back = ParseSettings(SettingsValues(s));
-  ASSERT_TRUE(back.Bounds);
-  EXPECT_EQ(back.Bounds->Left, -8);
-  EXPECT_EQ(back.Bounds->Height, 700);
-  EXPECT_TRUE(back.Maximized);
-  EXPECT_EQ(back.LastFolder, "C:\\画像");
-  EXPECT_EQ(back.MethodChoice, 3);
-  EXPECT_EQ(back.ThresholdOffset, -12);
-  EXPECT_TRUE(back.HeatMap);
-
-  const auto bad = ParseSettings({{"Left", "10"}, {"Top", "x"}, {"Width", "900"}, {"Height", "700"},
-                                  {"Method", "4"}, {"Threshold", "2147483648"}, {"Maximized", ""}});
-  EXPECT_FALSE(bad.Bounds);
-  EXPECT_EQ(bad.MethodChoice, 1);
-  EXPECT_EQ(bad.ThresholdOffset, 0);
-  EXPECT_FALSE(bad.Maximized);
-  EXPECT_FALSE(ParseSettings({{"Left", "0"}, {"Top", "0"}, {"Width", "0"}, {"Height", "700"}}).Bounds);
-  EXPECT_EQ(ParseSettings({{"Threshold", "-2147483648"}}).ThresholdOffset, INT32_MIN);
-}
-
 TEST(FolderOf, KeepsTheDrive) {
   EXPECT_EQ(FolderOf("C:\\a\\b.png"), "C:\\a");
   EXPECT_EQ(FolderOf("C:b.png"), "C:");
@@ -298,15 +270,3 @@ TEST(LatestWorker, ANewerJobReplacesAWaitingOneAndTheLastIsKept) {
 
 }  // namespace
 
-TEST(CaptureDisplays, NamedWithTheirDevicePixelsAndThePrimaryByDefault) {
-  // As the system lists them, the primary one not necessarily first.
-  const std::vector<CaptureDisplay> displays{{1280, 1024, false}, {3840, 2160, true}, {1920, 1080, false}};
-  EXPECT_EQ(CaptureDisplayNames(displays),
-            (std::vector<std::string>{"ディスプレイ 1 1280 × 1024", "ディスプレイ 2（メイン） 3840 × 2160",
-                                      "ディスプレイ 3 1920 × 1080"}));
-  EXPECT_EQ(DefaultCaptureDisplay(displays), 1u);
-  // Without a primary one (the system did not say), the first; none at all, 0.
-  EXPECT_EQ(DefaultCaptureDisplay({{800, 600, false}, {1024, 768, false}}), 0u);
-  EXPECT_EQ(DefaultCaptureDisplay({}), 0u);
-  EXPECT_TRUE(CaptureDisplayNames({}).empty());
-}

@@ -63,8 +63,9 @@ TEST_F(Concurrent, PairsOfUnattendedRunsStartedTogetherEachWriteTheirOwnStubAndS
     // megabytes keep each conversion busy long enough to meet the other, and
     // sizes close to each other bring the two to their conversions together.
     const size_t size = 4000000 + 700000 * pair;
-    const std::string a = Settings("a" + std::to_string(pair), "macro.cwv", size);
-    const std::string b = Settings("b" + std::to_string(pair), "macro.cwvu", size + 77777 * (pair + 1));
+    const std::string n = std::to_string(pair);
+    const std::string a = Settings(std::string(1, 'a').append(n), "macro.cwv", size);
+    const std::string b = Settings(std::string(1, 'b').append(n), "macro.cwvu", size + 77777 * (pair + 1));
     const auto runs = RunConverters({{"-s \"" + a + "\"", {}}, {"-s \"" + b + "\"", {}}});
     for (const auto& run : runs) {
       EXPECT_EQ(run.exit_code, 0u);
@@ -132,7 +133,7 @@ TEST_F(Concurrent, AWizardConvertsWhileAnUnattendedRunConverts) {
   harness::Process wizard = harness::Start(install + "Cwvpack.exe", "");
   HWND window = harness::WaitForWindow("TfrmCwvpack", wizard.Pid(), 120s);
   ASSERT_TRUE(window);
-  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 30s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, harness::kPatience));
   SendMessageW(Control(window, ids::kCwvName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(by_wizard).c_str()));
 
   // Each round one of the two converts a large file and the other starts
@@ -171,10 +172,10 @@ TEST_F(Concurrent, AWizardConvertsWhileAnUnattendedRunConverts) {
     HWND link = Control(window, ids::kRestart);
     PostMessageW(link, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     PostMessageW(link, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    ASSERT_TRUE(harness::WaitUntil([&] { return VisiblePage(window) == 0; }, 60s));
+    ASSERT_TRUE(harness::WaitUntil([&] { return VisiblePage(window) == 0; }, harness::kPatience));
   }
   PostMessageW(Control(window, ids::kClose), BM_CLICK, 0, 0);
-  EXPECT_EQ(wizard.Wait(60s), 0u);
+  EXPECT_EQ(wizard.Wait(harness::kPatience), 0u);
 }
 
 TEST_F(Concurrent, AnUnattendedRunWaitsForTheConversionLockAndTakesOverAnAbandonedOne) {

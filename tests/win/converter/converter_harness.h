@@ -199,7 +199,7 @@ class Installation : public testing::Test {
         seen.answered = answers.empty() ? IDOK : answers.front();
         if (!answers.empty()) answers.pop_front();
         harness::PressButton(boxes.front(), seen.answered);
-        harness::WaitUntil([&] { return !IsWindow(boxes.front()); }, 20s);
+        harness::WaitUntil([&] { return !IsWindow(boxes.front()); }, harness::kPatience);
         runs[i].boxes.push_back(seen);
       }
     }

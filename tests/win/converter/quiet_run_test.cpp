@@ -358,9 +358,10 @@ TEST_F(QuietRun, CompanionOffersAreAnsweredByTheSwitchAndTheAnswersReported) {
       EXPECT_NE(run.lines[0].find("Notepop.exe" + offer_tail + "Notepop.exeも作成しますか？"), std::string::npos);
       EXPECT_EQ(run.lines[6], settings + ": 情報: この設定ファイルは『連携』機能が使われていますが、"
                                          "連携先の設定ファイルをexeに含めることはできません。指定した設定ファイルのみexe化しました");
-      if (yes)
+      if (yes) {
         EXPECT_EQ(run.lines[9], settings + ": 情報: all.exeと同じ場所に、次のファイルをコピーしました。"
                                            "Notepop.exe Pwrnap.exe Webjump.exe Pixseek.exe");
+      }
       EXPECT_EQ(run.lines.back(), Written(settings, data + "all.exe"));
       for (const char* name : {"Notepop.exe", "Pwrnap.exe", "Webjump.exe", "Pixseek.exe"})
         EXPECT_EQ(ReadBytes(data + name), yes ? std::string("shipped ") + name : std::string()) << name;

@@ -161,7 +161,7 @@ TEST_F(Start, WizardsRunSideBySideAndClosingSavesTheOptionsAndCleansUp) {
   ASSERT_TRUE(windows[0] && windows[1]);
   RECT r{};
   for (HWND w : windows) {
-    harness::WaitUntil([&] { return IsWindowVisible(w) != FALSE; }, 20s);
+    harness::WaitUntil([&] { return IsWindowVisible(w) != FALSE; }, harness::kPatience);
     EXPECT_EQ(harness::TextOf(w), "Weavepacker Pro\u3000Version9.0");
     HWND owner = GetWindow(w, GW_OWNER);
     ASSERT_TRUE(owner);
@@ -172,9 +172,9 @@ TEST_F(Start, WizardsRunSideBySideAndClosingSavesTheOptionsAndCleansUp) {
   }
 
   PostMessageW(windows[1], WM_CLOSE, 0, 0);
-  EXPECT_EQ(second.Wait(60s), 0u);
+  EXPECT_EQ(second.Wait(harness::kPatience), 0u);
   PostMessageW(windows[0], WM_CLOSE, 0, 0);
-  EXPECT_EQ(first.Wait(60s), 0u);
+  EXPECT_EQ(first.Wait(harness::kPatience), 0u);
 
   EXPECT_EQ(StoredValue("Left"), "REG_SZ:-200");
   EXPECT_EQ(StoredValue("Top"), "REG_SZ:" + std::to_string(r.top));

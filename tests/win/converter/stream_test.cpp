@@ -1,8 +1,8 @@
 // Big settings files, converted unattended: a 300 MB file converts with the
 // converter's peak working set under 64 MB and gives the right bytes, and a
-// conversion killed while it reads, while it writes "Attach.cwv" or while it
-// writes the executable leaves the earlier executable as it was and nothing
-// that the next conversion of the same output leaves behind.
+// conversion killed while it writes "Attach.cwv" or while it writes the
+// executable leaves the earlier executable as it was and nothing that the
+// next conversion of the same output leaves behind.
 //
 // The big files are written and compared in pieces: this test is a 32-bit
 // process too, and holds no more of them than a chunk.
@@ -82,18 +82,6 @@ uint64_t SizeOf(const std::string& path) {
   return (uint64_t{d.nFileSizeHigh} << 32) | d.nFileSizeLow;
 }
 
-// True once the unattended run has begun: its window carries the caption
-// that it sets before it reads the settings file. The caption is read from
-// the system, not asked of the window, whose thread is busy converting.
-bool UnattendedRunBegun(DWORD pid) {
-  for (HWND w : harness::TopWindows("TfrmCwvpack", pid)) {
-    wchar_t caption[64] = {};
-    GetWindowTextW(w, caption, 64);
-    if (base::Narrow(caption) == "EXE\xE7\x94\x9F\xE6\x88\x90\xE4\xB8\xAD\xE2\x80\xA6") return true;  // "EXE生成中…"
-  }
-  return false;
-}
-
 }  // namespace
 
 TEST_F(Stream, A300MBSettingsFileConvertsInBoundedMemoryToTheRightBytes) {
@@ -158,26 +146,36 @@ TEST_F(Stream, AConversionKilledAtAnyMomentLeavesNothingAfterTheNextConversion) 
     const char* moment;
     std::function<bool()> reached;
   };
-  DWORD pid = 0;
+  // The unattended run reads only the start of the settings file before it
+  // copies it into the temporary file, summing it up on the way: reading the
+  // file is writing the temporary copy.
   const Case cases[] = {
-      // Reading 160 MB takes the run far longer than the steps around it.
-      {"while reading", [&] { return !FileThere(attach) && UnattendedRunBegun(pid); }},
       {"while writing the temporary copy",
        [&] { return SizeOf(attach) > (1u << 20) && SizeOf(attach) < size / 2 && !FileThere(partial); }},
       {"while writing the executable", [&] { return SizeOf(partial) > (16u << 20) && SizeOf(partial) < size / 2; }},
   };
+  const std::string earlier = "earlier executable";
   for (const auto& k : cases) {
     SCOPED_TRACE(k.moment);
-    WriteBytes(data + "big.exe", "earlier executable");
-    std::filesystem::remove(base::PathFromUtf8(attach));
-    harness::Process p = harness::Start(install + "Cwvpack.exe", "-s \"" + settings + "\"");
-    ASSERT_TRUE(p.Handle());
-    pid = p.Pid();
-    ASSERT_TRUE(harness::WaitUntil([&] { return k.reached() || !p.Running(); }, 600s));
-    ASSERT_TRUE(p.Running()) << "ended before the moment";
-    p.Kill();
-    EXPECT_EQ(ReadBytes(data + "big.exe"), "earlier executable");
-    if (&k == &cases[0]) EXPECT_FALSE(FileThere(attach)) << "killed after reading";
+    // The run is frozen once the moment is seen and killed only if it is
+    // still there: a machine that runs it fast (or a test thread that was
+    // kept waiting) may see the moment just as it passes; then try again.
+    bool killed = false;
+    for (int attempt = 0; attempt < 10 && !killed; ++attempt) {
+      WriteBytes(data + "big.exe", earlier);
+      std::filesystem::remove(base::PathFromUtf8(attach));
+      harness::Process p = harness::Start(install + "Cwvpack.exe", "-s \"" + settings + "\"");
+      ASSERT_TRUE(p.Handle());
+      ASSERT_TRUE(harness::WaitUntil([&] { return k.reached() || !p.Running(); }, 600s));
+      ASSERT_TRUE(p.Freeze());
+      killed = p.Running() && k.reached();
+      p.Kill();
+      if (!killed) std::printf("%s: passed before it could be held; again\n", k.moment);
+    }
+    ASSERT_TRUE(killed) << "never held in the moment";
+    // The size first: a finished conversion's executable is far too big to show.
+    ASSERT_EQ(SizeOf(data + "big.exe"), earlier.size());
+    EXPECT_EQ(ReadBytes(data + "big.exe"), earlier);
   }
   // The killed conversions left a partial executable; the next conversion
   // of the same output (a small file now, under the same name) takes it

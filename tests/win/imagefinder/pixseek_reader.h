@@ -56,7 +56,7 @@ struct Instance {
     if (!window) return process.Running();
     if (!IsWindow(window)) return false;
     if (IsWindowVisible(window) || (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE)) ever_visible = true;
-    const std::string text = harness::TextOf(window);
+    const std::string text = harness::CaptionOf(window);
     // A window that went away while we read it has no caption to report.
     if (IsWindow(window) && (captions.empty() || captions.back() != text)) captions.push_back(text);
     return true;

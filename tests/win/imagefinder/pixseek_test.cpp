@@ -103,7 +103,7 @@ TEST_F(Pixseek, FewerThanFourArgumentsEndAtOnceWithoutAResult) {
     ASSERT_TRUE(r.process.Handle());
     // Read the window while it lasts; the program must end well before its
     // lifetime of 60 s would.
-    harness::WaitUntil([&] { return !r.Poll() && !r.process.Running(); }, 30s);
+    harness::WaitUntil([&] { return !r.Poll() && !r.process.Running(); }, harness::kPatience);
     EXPECT_EQ(r.process.Wait(1s), std::optional<DWORD>(0));
     for (const auto& caption : r.captions) EXPECT_EQ(caption, kInitialCaption);
     EXPECT_FALSE(r.ever_visible) << "the window was shown";

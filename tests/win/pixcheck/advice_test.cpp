@@ -118,8 +118,9 @@ TEST_F(PixcheckAdvice, TheMethodTableHasPixseeksLineForEachMethod) {
     }
     // Method 3 reports the loud copy, found; the window says that its place
     // is not the normalised methods'.
-    EXPECT_NE(lines[2].find("," + std::to_string(LoudCopy::kLoudX) + "," + std::to_string(LoudCopy::kLoudY) + ","),
-              std::string::npos)
+    std::ostringstream loud_place;
+    loud_place << ',' << LoudCopy::kLoudX << ',' << LoudCopy::kLoudY << ',';
+    EXPECT_NE(lines[2].find(loud_place.str()), std::string::npos)
         << lines[2];
     EXPECT_FALSE(v.Text(ids::kMethod3Note).empty());
     // Only the selected line is marked: it begins unlike the other two,

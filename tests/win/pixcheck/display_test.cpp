@@ -61,16 +61,17 @@ std::string ManifestSetting(const std::string& exe, const wchar_t* schema, const
   return found ? base::Narrow(value) : "(none)";
 }
 
-// Both programs declare per-monitor (v2) awareness, with the system-aware
-// declaration that Windows 7 and 8 read instead; and the system, asked
+// Both programs declare per-monitor v2 awareness, per-monitor (v1) for the
+// systems that know no v2, and the system-aware declaration that Windows 7
+// and 8 read instead; and the system, asked
 // about their windows, says they are per-monitor aware. (Wine says so of
 // every program, declared or not: there only the declarations tell.)
 TEST(DpiAwareness, BothProgramsDeclarePerMonitorAwareness) {
   for (const std::string& exe : {kPixcheck, kPixseek}) {
     SCOPED_TRACE(exe);
     EXPECT_EQ(ManifestSetting(exe, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings", L"dpiAwareness"),
-              "PerMonitorV2");
-    EXPECT_EQ(ManifestSetting(exe, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), "true");
+              "PerMonitorV2, PerMonitor");
+    EXPECT_EQ(ManifestSetting(exe, L"http://schemas.microsoft.com/SMI/2005/WindowsSettings", L"dpiAware"), "true/pm");
   }
   const testing_support::TempDir dir;
   const Viewer viewer = StartViewer("");
@@ -109,6 +110,9 @@ TEST(PixcheckCapture, InACopy) {
   ASSERT_EQ(monitors.size(), 1u);
   const base::ScreenRect b = monitors.front().Bounds;
   EXPECT_TRUE(monitors.front().Primary);
+  // The system's name for the display carries the number the capture's
+  // menu gives it.
+  EXPECT_GT(imagefinder::viewer::DisplayNumber(monitors.front().DeviceName), 0) << monitors.front().DeviceName;
   const cv::Mat capture = imagefinder::win32::CaptureScreen(RECT{b.Left, b.Top, b.Right, b.Bottom});
   ASSERT_EQ(capture.cols, b.Width());
   ASSERT_EQ(capture.rows, b.Height());
@@ -142,10 +146,8 @@ TEST(PixcheckCapture, EqualsTheXScreenAt144Dpi) {
       << "run through with_x_screenshots.sh, which names the X screen's picture";
   wchar_t self[MAX_PATH * 4];
   GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-  wchar_t report[1024] = {};
-  const bool has_report = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024) != 0;
-  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
   {
+    const harness::ForACopyOfThisProgram copies;
     const harness::ScopedLogPixels scaling(144);
     SetEnvironmentVariableW(L"CWV_PIXCHECK_CAPTURE_COPY", L"1");
     harness::Process copy = harness::Start(base::Narrow(self), "--gtest_filter=PixcheckCapture.InACopy");
@@ -153,7 +155,6 @@ TEST(PixcheckCapture, EqualsTheXScreenAt144Dpi) {
     ASSERT_TRUE(copy.Handle());
     EXPECT_EQ(copy.Wait(2 * kPatience), std::optional<DWORD>(0)) << "the copy's failures are printed above";
   }
-  if (has_report) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
 }
 
 }  // namespace

@@ -339,15 +339,155 @@ TEST_F(PixcheckLayout, AtTheDpiThisProgramWasStartedWith) {
   Pump();
 }
 
+// Writes settings values beside those the fixture stored.
+void StoreValues(std::initializer_list<std::pair<const wchar_t*, int>> values) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  for (const auto& [name, value] : values) {
+    const std::wstring text = std::to_wstring(value);
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+  RegCloseKey(key);
+}
+
+bool Inside(const RECT& r, const base::ScreenRect& area) {
+  return r.left >= area.Left && r.top >= area.Top && r.right <= area.Right && r.bottom <= area.Bottom;
+}
+
+// The window on a screen that users have, at its scaling, hosted by a copy
+// of this program that PixcheckScreens starts on an X screen of that size:
+// with a task bar's room kept free at the bottom (48 pixels at 100 %), the
+// smallest window fits, and a window that fills the rest shows every
+// control whole, inside the window and on the screen. Opened with nothing
+// stored, at its minimum and maximised it is checked as above; a place
+// stored at 96 DPI opens on the screen.
+TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
+  wchar_t wanted[16] = {};
+  if (!GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN_COPY", wanted, 16)) GTEST_SKIP() << "started by PixcheckScreens only";
+  const UINT dpi = static_cast<UINT>(_wtoi(wanted));
+  ASSERT_EQ(::win32::SystemDpi(), dpi) << "the scaling was not taken at the start";
+  const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
+  const std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h);
+  SCOPED_TRACE(screen + " at " + std::to_string(dpi) + " DPI");
+  const base::ScreenRect work = ::win32::PrimaryWorkArea();
+  base::ScreenRect usable = work;
+  usable.Bottom = std::min(work.Bottom, screen_h - ::win32::ScaleForDpi(48, dpi));
+
+  {
+    // Nothing stored: the default size, cut to the screen, centred on it.
+    TfrmPixcheck form(GetModuleHandleW(nullptr));
+    form.Create(Args());
+    form.Show(SW_SHOWNORMAL);
+    HWND window = form.Handle();
+    ASSERT_EQ(form.Dpi(), dpi);
+    ASSERT_TRUE(Settled(window));
+    const SIZE least = FrameAt(window, TfrmPixcheck::kMinClientWidth, TfrmPixcheck::kMinClientHeight, dpi);
+    EXPECT_LE(least.cx, usable.Width()) << "the smallest window is wider than the screen";
+    EXPECT_LE(least.cy, usable.Height()) << "the smallest window and a task bar are taller than the screen";
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_TRUE(Inside(frame, work)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
+    CheckLayout(form, "default");
+
+    SetWindowPos(window, nullptr, 0, 0, 200, 150, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    RECT client;
+    GetClientRect(window, &client);
+    EXPECT_EQ(client.right, ::win32::ScaleForDpi(TfrmPixcheck::kMinClientWidth, dpi));
+    EXPECT_EQ(client.bottom, ::win32::ScaleForDpi(TfrmPixcheck::kMinClientHeight, dpi));
+    CheckLayout(form, "minimum");
+    SaveVisiblePart(window, "pixcheck-screen-" + screen + "-dpi" + std::to_string(dpi) + "-minimum");
+
+    ShowWindow(window, SW_MAXIMIZE);
+    Pump();
+    CheckLayout(form, "maximised");
+    DestroyWindow(window);
+    Pump();
+  }
+  {
+    // The screen above the task bar, as a user would make it.
+    StoreValues({{L"Left", usable.Left}, {L"Top", usable.Top}, {L"Width", usable.Width()},
+                 {L"Height", usable.Height()}, {L"Dpi", static_cast<int>(dpi)}});
+    TfrmPixcheck form(GetModuleHandleW(nullptr));
+    form.Create(Args());
+    form.Show(SW_SHOWNORMAL);
+    HWND window = form.Handle();
+    ASSERT_TRUE(Settled(window));
+    RECT frame;
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, usable.Left);
+    EXPECT_EQ(frame.top, usable.Top);
+    EXPECT_EQ(frame.right, usable.Right);
+    EXPECT_EQ(frame.bottom, usable.Bottom);
+    CheckLayout(form, "above the task bar");
+    for (HWND c : VisibleControls(window)) {
+      RECT r;
+      GetWindowRect(c, &r);
+      EXPECT_TRUE(Inside(r, usable)) << Name(c) << " is not on the screen above the task bar";
+    }
+    SaveVisiblePart(window, "pixcheck-screen-" + screen + "-dpi" + std::to_string(dpi));
+    DestroyWindow(window);
+    Pump();
+  }
+  {
+    // Closed at 96 DPI (426, 206, 1068 × 787), opened at another scaling:
+    // on the screen, moved and cut only as far as it must be. At the same
+    // scaling it stays where it was left, even partly off the screen.
+    StoreValues({{L"Left", 426}, {L"Top", 206}, {L"Width", 1068}, {L"Height", 787}, {L"Dpi", 96}});
+    TfrmPixcheck form(GetModuleHandleW(nullptr));
+    form.Create(Args());
+    RECT frame;
+    GetWindowRect(form.Handle(), &frame);
+    if (dpi != 96) {
+      EXPECT_TRUE(Inside(frame, work)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
+    } else {
+      EXPECT_EQ(frame.left, 426);
+      EXPECT_EQ(frame.top, 206);
+    }
+    EXPECT_EQ(frame.right - frame.left, std::min(::win32::ScaleForDpi(1068, dpi), work.Width()));
+    EXPECT_EQ(frame.bottom - frame.top, std::min(::win32::ScaleForDpi(787, dpi), work.Height()));
+  }
+}
+
+// Started by tests/win/pixcheck/with_screens.sh once for each screen size,
+// with the scaling to test in CWV_PIXCHECK_SCREEN_DPI and the size it
+// started the X server with in CWV_PIXCHECK_SCREEN: a copy of this program
+// at that scaling checks the window there.
+TEST(PixcheckScreens, FitsTheScreenAtItsScaling) {
+  wchar_t wanted[16] = {}, size[32] = {};
+  if (!GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN_DPI", wanted, 16) ||
+      !GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN", size, 32))
+    GTEST_SKIP() << "started by with_screens.sh only";
+  const std::string expected = base::Narrow(size);
+  EXPECT_EQ(std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN)),
+            expected)
+      << "the X screen is not the size asked for";
+  const UINT dpi = static_cast<UINT>(_wtoi(wanted));
+  wchar_t self[MAX_PATH * 4];
+  GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
+  wchar_t report[1024] = {};
+  const bool has_report = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024) != 0;
+  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+  {
+    const harness::ScopedLogPixels scaling(dpi);
+    SetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN_COPY", wanted);
+    harness::Process copy =
+        harness::Start(base::Narrow(self), "--gtest_filter=PixcheckLayout.OnTheScreenThisProgramWasStartedOn");
+    SetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN_COPY", nullptr);
+    ASSERT_TRUE(copy.Handle());
+    EXPECT_EQ(copy.Wait(4 * kPatience), std::optional<DWORD>(0)) << "the copy's failures are printed above";
+  }
+  if (has_report) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
+}
+
 // Each scaling in its own copy of this program, one start each.
 TEST(PixcheckScaling, ScaledLayouts) {
   if (GetEnvironmentVariableW(L"CWV_PIXCHECK_DPI", nullptr, 0)) GTEST_SKIP() << "inside a copy";
   wchar_t self[MAX_PATH * 4];
   GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
-  // The copy writes no report over this program's.
-  wchar_t report[1024] = {};
-  const bool has_report = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, 1024) != 0;
-  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+  const harness::ForACopyOfThisProgram copies;
   for (const UINT dpi : {96u, 120u, 144u, 192u}) {
     SCOPED_TRACE(std::to_string(dpi) + " DPI");
     const harness::ScopedLogPixels scaling(dpi);
@@ -358,7 +498,6 @@ TEST(PixcheckScaling, ScaledLayouts) {
     ASSERT_TRUE(copy.Handle());
     EXPECT_EQ(copy.Wait(4 * kPatience), std::optional<DWORD>(0)) << "the copy's failures are printed above";
   }
-  if (has_report) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
 }
 
 }  // namespace

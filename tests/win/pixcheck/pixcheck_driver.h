@@ -34,7 +34,7 @@ inline const std::string kSearching = "検索中…";
 // How long a state that must come may take on a busy machine (two cores
 // loaded beside the tests, 32-bit code under an emulator). Waits end as soon
 // as the state is there; this only bounds a failure.
-inline constexpr std::chrono::milliseconds kPatience = 180s;
+inline constexpr std::chrono::milliseconds kPatience = harness::kPatience;
 
 inline std::string Quote(const std::string& s) { return "\"" + s + "\""; }
 

@@ -198,7 +198,9 @@ TEST_F(PixcheckFiles, ArgumentsFillTheFieldsAndTypedTMovesTheVerdict) {
     DWORD size = sizeof buf, type = 0;
     ASSERT_EQ(RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size), ERROR_SUCCESS);
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
-    if (!expected.empty()) EXPECT_EQ(base::Narrow(buf), expected);
+    if (!expected.empty()) {
+      EXPECT_EQ(base::Narrow(buf), expected);
+    }
   }
   RegCloseKey(key);
   Viewer again = StartViewer("");

@@ -63,8 +63,15 @@ TEST_F(PixcheckRequests, TheZoomReadoutFollowsTheWindowsSize) {
   const std::string normal = v.Text(ids::kZoom);
   ASSERT_EQ(normal.rfind("全体", 0), 0u) << normal;
   ShowWindow(v.window, SW_MAXIMIZE);
-  EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) != normal; }, kPatience)) << normal;
-  EXPECT_EQ(v.Text(ids::kZoom).rfind("全体", 0), 0u) << v.Text(ids::kZoom);
+  // The readout of the maximised window's layout: a new fitting scale.
+  std::string maximised;
+  EXPECT_TRUE(harness::WaitUntil(
+      [&] {
+        maximised = v.Text(ids::kZoom);
+        return maximised != normal && maximised.rfind("全体", 0) == 0;
+      },
+      kPatience))
+      << normal << " / " << maximised;
   ShowWindow(v.window, SW_RESTORE);
   EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kZoom) == normal; }, kPatience)) << v.Text(ids::kZoom);
   v.Close();
@@ -134,7 +141,7 @@ TEST_F(PixcheckRequests, TheCopiedCommandRunsFromAnyFolder) {
       [&] {
         for (HWND w : harness::TopWindows("TfrmImgSearchCWP")) {
           if (std::find(before.begin(), before.end(), w) != before.end()) continue;
-          line = harness::TextOf(w);
+          line = harness::CaptionOf(w);
           if (!line.empty() && line != "frmImgSearchCPW") return true;
         }
         return false;

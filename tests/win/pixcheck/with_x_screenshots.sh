@@ -8,10 +8,9 @@ set -u
 dir=$(mktemp -d)
 shot=$dir/screen.png
 export CWV_PIXCHECK_XSHOT="Z:${shot//\//\\}"
-# The report of this run under its own name in the report folder.
-if [ -n "${GTEST_OUTPUT:-}" ] && [ "${GTEST_OUTPUT: -1}" = '\' ]; then
-  export GTEST_OUTPUT="${GTEST_OUTPUT}pixcheck_display_tests.xml"
-fi
+# The test's slot (its prefix and display) is taken here, as the picture is
+# taken of that display.
+. "$(dirname "$0")/../../../scripts/wine-slot-env.sh"
 "$@" &
 test_pid=$!
 while kill -0 "$test_pid" 2>/dev/null; do

@@ -192,10 +192,7 @@ std::pair<DWORD, std::string> RunSelf(const std::string& filter, UINT dpi) {
   GetModuleFileNameW(nullptr, self, MAX_PATH * 4);
   std::wstring cmd = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + base::Widen(filter);
   SetEnvironmentVariableW(base::Widen(kDpiVariable).c_str(), std::to_wstring(dpi).c_str());
-  // The report file, if any, is this run's.
-  wchar_t report[MAX_PATH * 4] = {};
-  const DWORD report_length = GetEnvironmentVariableW(L"GTEST_OUTPUT", report, MAX_PATH * 4);
-  SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
+  std::optional<harness::ForACopyOfThisProgram> copy(std::in_place);
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -205,7 +202,7 @@ std::pair<DWORD, std::string> RunSelf(const std::string& filter, UINT dpi) {
   PROCESS_INFORMATION pi{};
   const BOOL started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableW(base::Widen(kDpiVariable).c_str(), nullptr);
-  if (report_length > 0) SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
+  copy.reset();
   CloseHandle(out);
   if (!started) return {~0u, "the test program did not start again"};
   CloseHandle(pi.hThread);
@@ -288,14 +285,16 @@ TEST(WizardDpi, TheWindowIsDpiAware) {
     const char* bytes = static_cast<const char*>(LockResource(LoadResource(exe, res)));
     const std::string manifest(bytes, SizeofResource(exe, res));
     FreeLibrary(exe);
-    EXPECT_NE(manifest.find(">PerMonitorV2</dpiAwareness>"), std::string::npos) << manifest;
-    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true</dpiAware>"),
+    EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>"),
               std::string::npos)
         << manifest;
   }
   const std::string thread = win32::ThreadDpiAwarenessName();
   std::printf("awareness reported: %s\n", thread.c_str());
-  if (thread != "unknown") EXPECT_NE(thread, "unaware");
+  if (thread != "unknown") {
+    EXPECT_NE(thread, "unaware");
+  }
   ForgetStoredOptions();
   live::LiveWizard w;
   using WindowContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(HWND);
@@ -350,7 +349,9 @@ TEST(WizardDpi, ADpiChangeLaysOutAgainWithoutDrift) {
         EXPECT_GE(at.bottom - at.top, want.Height) << c.Id;
       else
         EXPECT_EQ(at.bottom - at.top, want.Height) << c.Id;
-      if (has_font) EXPECT_EQ(FontHeightOf(control), layout::FontHeight(c.Face, dpi)) << c.Id;
+      if (has_font) {
+        EXPECT_EQ(FontHeightOf(control), layout::FontHeight(c.Face, dpi)) << c.Id;
+      }
     }
   }
   // Back at the start: the table of the layout test, to the pixel.

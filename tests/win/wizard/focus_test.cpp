@@ -57,19 +57,21 @@ class LiveTest : public ::testing::Test {
   void EnterPath(const std::string& path) {
     ASSERT_TRUE(w->WaitForFocus(ids::kCwvName)) << Focus();
     Type(path);
-    ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == path; }, 20s)) << w->Text(ids::kCwvName);
+    ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == path; }, harness::kPatience)) << w->Text(ids::kCwvName);
   }
   // Waits for a message box of this process, checks its caption and text,
   // and answers it with a key.
   void AnswerBox(const std::string& caption, const std::string& text, WORD key,
                  std::initializer_list<WORD> modifiers = {}) {
-    auto box = harness::WaitForMessageBox(GetCurrentProcessId(), 60s);
+    auto box = harness::WaitForMessageBox(GetCurrentProcessId(), harness::kPatience);
     ASSERT_TRUE(box) << "no message box";
     EXPECT_EQ(box->caption, caption);
-    if (!text.empty()) EXPECT_EQ(box->text, text);
-    ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == box->window; }, 10s));
+    if (!text.empty()) {
+      EXPECT_EQ(box->text, text);
+    }
+    ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == box->window; }, harness::kPatience));
     Press(key, modifiers);
-    ASSERT_TRUE(harness::WaitUntil([&] { return !IsWindow(box->window); }, 20s));
+    ASSERT_TRUE(harness::WaitUntil([&] { return !IsWindow(box->window); }, harness::kPatience));
   }
 
  private:
@@ -183,13 +185,13 @@ TEST_F(LiveTest, FocusReturnsAfterEveryMessageBox) {
   AnswerBox("警告", kMissingFile, VK_RETURN);
   EXPECT_TRUE(w->WaitForFocus(ids::kCwvName)) << Focus();
   Type("x");
-  EXPECT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == missing + "x"; }, 10s))
+  EXPECT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == missing + "x"; }, harness::kPatience))
       << w->Text(ids::kCwvName);
 
   // The format warning after a click on Next: back on Next.
   Press(VK_HOME, {VK_SHIFT});
   Type(data_folder + "notes.cwv");
-  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == data_folder + "notes.cwv"; }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == data_folder + "notes.cwv"; }, harness::kPatience));
   Click(ids::kNext);
   AnswerBox("警告", kWrongFormat, VK_RETURN);
   EXPECT_TRUE(w->WaitForFocus(ids::kNext)) << Focus();
@@ -202,20 +204,20 @@ TEST_F(LiveTest, FocusReturnsAfterEveryMessageBox) {
   Press(VK_END);
   Press(VK_HOME, {VK_SHIFT});
   Type(data_folder + "notepop.cwv");
-  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == data_folder + "notepop.cwv"; }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == data_folder + "notepop.cwv"; }, harness::kPatience));
   Press(VK_RETURN);
   ASSERT_TRUE(w->WaitForPage(1));
   Press(VK_RETURN);
   ASSERT_TRUE(w->WaitForPage(2));
   ASSERT_TRUE(w->WaitForFocus(ids::kExeName));
   Type("sub");  // replaces the proposed name, which the focus selected
-  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub"; }, 10s)) << w->Text(ids::kExeName);
+  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub"; }, harness::kPatience)) << w->Text(ids::kExeName);
   Press(VK_RETURN);
   AnswerBox("Weavepacker Pro", "ファイル " + data_folder + "sub を作成できません", VK_RETURN);
   EXPECT_EQ(w->VisiblePage(), 2);
   EXPECT_TRUE(w->WaitForFocus(ids::kExeName)) << Focus();
   Type(".exe");
-  EXPECT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub.exe"; }, 10s)) << w->Text(ids::kExeName);
+  EXPECT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub.exe"; }, harness::kPatience)) << w->Text(ids::kExeName);
 
   w->OnUi([&] { w->Form().Run().StubFileCwv = "missing.dat"; });
   Click(ids::kNext);
@@ -240,16 +242,16 @@ TEST_F(LiveTest, FocusReturnsAfterSwitchingToAnotherWindowAndBack) {
   OtherWindow other;
   auto away_and_back = [&] {
     live::ClickWindow(other.Window());
-    ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == other.Window(); }, 10s));
+    ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == other.Window(); }, harness::kPatience));
     // The wizard's thread lets go of its focus when it takes in that it is
     // no longer active, which may come after the other window is in front.
-    EXPECT_TRUE(harness::WaitUntil([&] { return w->Focus() == nullptr; }, 10s)) << Focus();
+    EXPECT_TRUE(harness::WaitUntil([&] { return w->Focus() == nullptr; }, harness::kPatience)) << Focus();
     // A click on the picture strip. Under a loaded emulator a click can be
     // lost before it reaches the window; a user would click again.
     bool back = false;
     for (int attempt = 0; attempt < 2 && !back; ++attempt) {
       live::ClickWindow(w->Window(), POINT{50, 120});
-      back = harness::WaitUntil([&] { return GetForegroundWindow() == w->Window(); }, 10s);
+      back = harness::WaitUntil([&] { return GetForegroundWindow() == w->Window(); }, harness::kPatience);
     }
     ASSERT_TRUE(back);
   };
@@ -260,13 +262,13 @@ TEST_F(LiveTest, FocusReturnsAfterSwitchingToAnotherWindowAndBack) {
   away_and_back();
   EXPECT_TRUE(w->WaitForFocus(ids::kCwvName)) << Focus();
   Type("!");
-  EXPECT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == data_folder + "demo.cwv!"; }, 10s));
+  EXPECT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kCwvName) == data_folder + "demo.cwv!"; }, harness::kPatience));
   Press(VK_BACK);
 
   Press(VK_RETURN);
   ASSERT_TRUE(w->WaitForPage(1));
   Press(VK_DOWN);  // selects rad2, which frees the three boxes
-  ASSERT_TRUE(harness::WaitUntil([&] { return w->Enabled(ids::kDouji); }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return w->Enabled(ids::kDouji); }, harness::kPatience));
   Press(VK_TAB);
   ASSERT_TRUE(w->WaitForFocus(ids::kDouji));
   away_and_back();
@@ -316,7 +318,7 @@ TEST_F(LiveTest, TabOrderAndTheDefaultButton) {
   ASSERT_TRUE(w->WaitForPage(1));
   tab_through({ids::kRad1, ids::kHelp, ids::kBack, ids::kNext, ids::kClose});
   Press(VK_DOWN);
-  ASSERT_TRUE(harness::WaitUntil([&] { return w->Enabled(ids::kDouji); }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return w->Enabled(ids::kDouji); }, harness::kPatience));
   tab_through({ids::kRad2, ids::kDouji, ids::kEndClose, ids::kHotClose, ids::kHelp, ids::kBack, ids::kNext, ids::kClose});
 
   // Enter on the focused Back presses Back, not Next.
@@ -356,7 +358,7 @@ TEST_F(LiveTest, OpenFolderHandsTheSettingsFolderToTheShell) {
   Press(VK_RETURN);
   ASSERT_TRUE(w->WaitForPage(2));
   Type("sub\\made.exe");
-  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub\\made.exe"; }, 10s));
+  ASSERT_TRUE(harness::WaitUntil([&] { return w->Text(ids::kExeName) == "sub\\made.exe"; }, harness::kPatience));
   Press(VK_RETURN);
   ASSERT_TRUE(w->WaitForPage(3));
   EXPECT_TRUE(std::filesystem::exists(base::PathFromUtf8(data_folder + "sub\\made.exe")));

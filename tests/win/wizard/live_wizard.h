@@ -60,7 +60,7 @@ class LiveWizard {
     started.wait();
     // Shown, in front, and with the focus on a control.
     harness::WaitUntil(
-        [&] { return IsWindowVisible(window_) && GetForegroundWindow() == window_ && Focus() != nullptr; }, 20s);
+        [&] { return IsWindowVisible(window_) && GetForegroundWindow() == window_ && Focus() != nullptr; }, harness::kPatience);
   }
   ~LiveWizard() {
     if (IsWindow(window_)) PostMessageW(window_, WM_CLOSE, 0, 0);
@@ -102,10 +102,10 @@ class LiveWizard {
     return -1;
   }
   bool WaitForPage(int page) const {
-    return harness::WaitUntil([&] { return VisiblePage() == page; }, 60s);
+    return harness::WaitUntil([&] { return VisiblePage() == page; }, harness::kPatience);
   }
   bool WaitForFocus(int id) const {
-    return harness::WaitUntil([&] { return FocusId() == id; }, 10s);
+    return harness::WaitUntil([&] { return FocusId() == id; }, harness::kPatience);
   }
   std::string Text(int id) const { return harness::TextOf(C(id)); }
   bool Enabled(int id) const { return IsWindowEnabled(C(id)) != FALSE; }
@@ -118,7 +118,7 @@ class LiveWizard {
   bool Settle() const {
     const int before = Sentinels();
     Press(VK_F24);
-    const bool arrived = harness::WaitUntil([&] { return Sentinels() > before; }, 20s);
+    const bool arrived = harness::WaitUntil([&] { return Sentinels() > before; }, harness::kPatience);
     DWORD_PTR ignored;
     SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
     return arrived;

@@ -54,7 +54,7 @@ inline void ClickAt(POINT p) {
         GetCursorPos(&at);
         return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
       },
-      2s);
+      harness::kPatience);
   Send({MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)});
 }
 

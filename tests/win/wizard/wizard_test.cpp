@@ -89,9 +89,9 @@ class Wizard : public ::testing::Test {
   void Launch(const std::string& args = {}) {
     process = Start(program_folder + "Cwvpack.exe", args, data_folder);
     ASSERT_TRUE(process.Handle()) << "Cwvpack.exe did not start";
-    window = WaitForWindow("TfrmCwvpack", process.Pid(), 60s);
+    window = WaitForWindow("TfrmCwvpack", process.Pid(), harness::kPatience);
     ASSERT_TRUE(window) << "no wizard window";
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 30s));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, harness::kPatience));
   }
 
   HWND C(int id) { return FindControl(window, id); }
@@ -108,20 +108,20 @@ class Wizard : public ::testing::Test {
     SendMessageW(C(ids::kCwvName), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(path).c_str()));
   }
   bool WaitForPage(int page) {
-    return WaitUntil([&] { return VisiblePage() == page; }, 60s);
+    return WaitUntil([&] { return VisiblePage() == page; }, harness::kPatience);
   }
   // Waits for the next message box, checks its kind and text, and presses id.
   void Answer(const std::string& caption, const std::string& text, int id) {
-    auto box = WaitForMessageBox(process.Pid(), 60s);
+    auto box = WaitForMessageBox(process.Pid(), harness::kPatience);
     ASSERT_TRUE(box) << "no message box";
     EXPECT_EQ(box->caption, caption);
     EXPECT_EQ(box->text, text);
     ASSERT_TRUE(PressButton(box->window, id));
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->window); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box->window); }, harness::kPatience));
   }
   void CloseAndWait() {
     Click(ids::kClose);
-    auto code = process.Wait(60s);
+    auto code = process.Wait(harness::kPatience);
     ASSERT_TRUE(code.has_value()) << "the wizard did not end";
     EXPECT_EQ(*code, 0u);
   }
@@ -159,9 +159,9 @@ TEST_F(Wizard, OpensOnPageZeroAndTheNextRuleFollowsThePathField) {
   // A single blank typed into the field enables Next; deleting it disables it.
   HWND field = C(ids::kCwvName);
   PostMessageW(field, WM_CHAR, L' ', 0);
-  EXPECT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, harness::kPatience));
   PostMessageW(field, WM_CHAR, VK_BACK, 0);
-  EXPECT_TRUE(WaitUntil([&] { return !Enabled(ids::kNext); }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return !Enabled(ids::kNext); }, harness::kPatience));
   CloseAndWait();
 }
 
@@ -171,7 +171,7 @@ TEST_F(Wizard, ConvertsThroughAllFourPages) {
   WriteAll(program_folder + "Notepop.exe", "companion");
   Launch();
   SetPath(settings);
-  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kNext); }, harness::kPatience));
   // Escape does nothing; Enter in the path field presses Next.
   HWND field = C(ids::kCwvName);
   PostMessageW(field, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -184,17 +184,17 @@ TEST_F(Wizard, ConvertsThroughAllFourPages) {
   // The option-box rule: rad2 frees the three boxes with their ticks, rad1
   // ticks them again and locks them.
   Click(ids::kRad2);
-  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kDouji); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kDouji); }, harness::kPatience));
   EXPECT_TRUE(Checked(ids::kDouji) && Checked(ids::kEndClose) && Checked(ids::kHotClose));
   Click(ids::kDouji);
-  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, harness::kPatience));
   Click(ids::kRad1);
-  ASSERT_TRUE(WaitUntil([&] { return !Enabled(ids::kDouji); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !Enabled(ids::kDouji); }, harness::kPatience));
   EXPECT_TRUE(Checked(ids::kDouji));
   Click(ids::kRad2);
-  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kDouji); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Enabled(ids::kDouji); }, harness::kPatience));
   Click(ids::kEndClose);  // the player shall not end at the macro's end
-  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kEndClose); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kEndClose); }, harness::kPatience));
   SaveScreenshot(window, "page1");
 
   // Page 2 proposes the name; a change is replaced when page 2 is entered again.
@@ -347,7 +347,9 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
       EXPECT_EQ(r.left, -200);
       EXPECT_EQ(r.top, 40);
     }
-    if (n == 2) EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+    if (n == 2) {
+      EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
+    }
     CloseAndWait();
   }
 }
@@ -394,9 +396,9 @@ TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
   Launch();
   auto open_dialog = [&] {
     Click(ids::kBrowse);
-    HWND dialog = WaitForWindow("#32770", process.Pid(), 60s);
+    HWND dialog = WaitForWindow("#32770", process.Pid(), harness::kPatience);
     EXPECT_TRUE(dialog) << "no open-file dialog";
-    EXPECT_TRUE(WaitUntil([&] { return dialog && IsWindowVisible(dialog) != FALSE; }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return dialog && IsWindowVisible(dialog) != FALSE; }, harness::kPatience));
     return dialog;
   };
   auto confirm = [&](HWND dialog, const std::string& typed) {
@@ -404,7 +406,7 @@ TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
     ASSERT_TRUE(name);
     SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(base::Widen(typed).c_str()));
     PressButton(dialog, IDOK);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, harness::kPatience));
   };
 
   HWND dialog = open_dialog();
@@ -428,22 +430,22 @@ TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
   ASSERT_TRUE(list);
   EXPECT_NE(GetWindowLongW(list, GWL_STYLE) & LVS_SINGLESEL, 0) << "more than one file at a time";
   PressButton(dialog, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, harness::kPatience));
   EXPECT_EQ(Text(ids::kCwvName), "");
   EXPECT_FALSE(Enabled(ids::kNext));
 
   // A name that does not exist, without an extension, is taken as typed.
   confirm(open_dialog(), data_folder + "not-yet");
-  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "not-yet"; }, 10s)) << Text(ids::kCwvName);
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "not-yet"; }, harness::kPatience)) << Text(ids::kCwvName);
   EXPECT_TRUE(Enabled(ids::kNext));
 
   confirm(open_dialog(), settings);
-  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, 10s));
+  EXPECT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == settings; }, harness::kPatience));
   dialog = open_dialog();
   ASSERT_TRUE(dialog);
   EXPECT_EQ(TextOf(FindControl(dialog, 0x47C)), "picked.cwvu");
   PressButton(dialog, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 20s));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, harness::kPatience));
   EXPECT_EQ(Text(ids::kCwvName), settings);
   CloseAndWait();
 }
@@ -453,7 +455,7 @@ TEST_F(Wizard, BrowsePutsTheChosenFileIntoThePathField) {
 TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
   Launch();
   Click(ids::kHelp);
-  HWND help = WaitForWindow("HH Parent", process.Pid(), 60s);
+  HWND help = WaitForWindow("HH Parent", process.Pid(), harness::kPatience);
   ASSERT_TRUE(help) << "no help window of the converter";
   // The caption is the title of CWVPACK.chm, which holds it in Shift-JIS;
   // the viewer may read those bytes in the system's code page.
@@ -467,10 +469,10 @@ TEST_F(Wizard, HelpOpensTheContentsAndClosesWithTheWizard) {
         const std::string caption = TextOf(help);
         return caption == base::Narrow(title) || caption == base::Narrow(as_ansi);
       },
-      10s))
+      harness::kPatience))
       << TextOf(help);
   CloseAndWait();
-  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(help); }, 20s));
+  EXPECT_TRUE(WaitUntil([&] { return !IsWindow(help); }, harness::kPatience));
 }
 
 // The window's left and top edges are stored, not those of its client area.
@@ -483,7 +485,7 @@ TEST_F(Wizard, StoresTheOuterEdgesOfTheWindow) {
         GetWindowRect(window, &r);
         return r.left == 123 && r.top == 87;
       },
-      10s));
+      harness::kPatience));
   POINT client{0, 0};
   ClientToScreen(window, &client);
   ASSERT_NE(client.y, 87) << "the window has a caption";
@@ -504,16 +506,16 @@ TEST_F(Wizard, StoresTheOuterEdgesOfTheWindow) {
 TEST_F(Wizard, KeyboardOnlyRunConvertsAndCloses) {
   WriteAll(data_folder + "キー.cwv", SettingsFile());
   Launch();
-  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, 20s));
+  ASSERT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; }, harness::kPatience));
   live::Type(data_folder + "キー.cwv");
-  ASSERT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "キー.cwv"; }, 20s)) << Text(ids::kCwvName);
+  ASSERT_TRUE(WaitUntil([&] { return Text(ids::kCwvName) == data_folder + "キー.cwv"; }, harness::kPatience)) << Text(ids::kCwvName);
   live::Press(VK_RETURN);
   ASSERT_TRUE(WaitForPage(1));
   live::Press(VK_DOWN);  // the tray icon
-  ASSERT_TRUE(WaitUntil([&] { return Checked(ids::kRad2) && Enabled(ids::kDouji); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Checked(ids::kRad2) && Enabled(ids::kDouji); }, harness::kPatience));
   live::Press(VK_TAB);
   live::Press(VK_SPACE);  // no start at launch
-  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return !Checked(ids::kDouji); }, harness::kPatience));
   live::Press(VK_RETURN);
   ASSERT_TRUE(WaitForPage(2));
   EXPECT_EQ(Text(ids::kExeName), "キー.exe");
@@ -523,7 +525,7 @@ TEST_F(Wizard, KeyboardOnlyRunConvertsAndCloses) {
   live::Press(VK_TAB);  // Help
   live::Press(VK_TAB);  // Close
   live::Press(VK_RETURN);
-  auto code = process.Wait(60s);
+  auto code = process.Wait(harness::kPatience);
   ASSERT_TRUE(code.has_value()) << "the wizard did not close";
   EXPECT_EQ(*code, 0u);
   EXPECT_TRUE(TopWindows("HH Parent", process.Pid()).empty());
