@@ -121,6 +121,79 @@ std::optional<double> PatternLikeness(const cv::Mat& image, const cv::Mat& templ
   return std::clamp(t.dot(p) / std::sqrt(tt * pp), -1.0, 1.0);
 }
 
+std::optional<LocalDifference> FindLocalDifference(const cv::Mat& image, const cv::Mat& templ, int x, int y) {
+  if (image.empty() || templ.empty() || image.type() != templ.type()) return std::nullopt;
+  const cv::Rect where(x, y, templ.cols, templ.rows);
+  if ((where & cv::Rect(0, 0, image.cols, image.rows)) != where) return std::nullopt;
+  // Every depth on the scale of 8-bit samples (floating point as 0 to 1).
+  const double scale = image.depth() == CV_8U ? 1.0 : image.depth() == CV_16U ? 1.0 / 257.0 : 255.0;
+  // On brightness alone: re-compression smears colour over two pixels,
+  // and what tells a letter or an icon from another is its shape.
+  auto grey = [&](const cv::Mat& m) {
+    cv::Mat f, g;
+    m.convertTo(f, CV_32F, scale);
+    if (f.channels() == 1) return f;
+    cv::cvtColor(f, g, f.channels() == 4 ? cv::COLOR_BGRA2GRAY : cv::COLOR_BGR2GRAY);
+    return g;
+  };
+  const std::vector<cv::Mat> tc{grey(templ)}, pc{grey(image(where))};
+  const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, {3, 3});
+  cv::Mat strong(templ.size(), CV_8U, cv::Scalar(0));
+  for (size_t c = 0; c < tc.size(); ++c) {
+    cv::Scalar tm, ts, pm, ps;
+    cv::meanStdDev(tc[c], tm, ts);
+    cv::meanStdDev(pc[c], pm, ps);
+    // The part's brightness and contrast matched to the template's.
+    const double gain = ps[0] > 1.0 && ts[0] > 1.0 ? std::clamp(ts[0] / ps[0], 0.5, 2.0) : 1.0;
+    cv::Mat q;
+    pc[c].convertTo(q, CV_32F, gain, tm[0] - pm[0] * gain);
+    // Each sample against the other picture's neighbourhood range; strong
+    // when it lies outside by more than kStrongDifference and by more than
+    // half the contrast around it in its own picture (so an edge softened
+    // to half its contrast still counts as the same edge).
+    auto outside = [&](const cv::Mat& own, const cv::Mat& other) {
+      cv::Mat own_high, own_low, high, low;
+      cv::dilate(own, own_high, square, {-1, -1}, 1, cv::BORDER_REPLICATE);
+      cv::erode(own, own_low, square, {-1, -1}, 1, cv::BORDER_REPLICATE);
+      cv::dilate(other, high, square, {-1, -1}, 1, cv::BORDER_REPLICATE);
+      cv::erode(other, low, square, {-1, -1}, 1, cv::BORDER_REPLICATE);
+      cv::Mat far = cv::max(cv::Mat(own - high), cv::Mat(low - own));
+      cv::Mat tolerance = cv::max(cv::Mat(0.5 * (own_high - own_low)), kStrongDifference);
+      cv::Mat beyond = far > tolerance;
+      strong |= beyond;
+    };
+    outside(tc[c], q);
+    outside(q, tc[c]);
+  }
+  LocalDifference diff;
+  if (cv::countNonZero(strong) < kDifferingSamples) return diff;
+  // Strong samples at most two pixels apart are one region.
+  cv::Mat joined, labels, stats, centroids;
+  cv::dilate(strong, joined, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  const int count = cv::connectedComponentsWithStats(joined, labels, stats, centroids, 8, CV_32S);
+  std::vector<int> samples(static_cast<size_t>(count), 0);
+  std::vector<cv::Rect> boxes(static_cast<size_t>(count));
+  for (int row = 0; row < strong.rows; ++row) {
+    const uchar* s = strong.ptr<uchar>(row);
+    const int* l = labels.ptr<int>(row);
+    for (int col = 0; col < strong.cols; ++col) {
+      if (!s[col]) continue;
+      const size_t label = static_cast<size_t>(l[col]);
+      boxes[label] = samples[label]++ == 0 ? cv::Rect(col, row, 1, 1) : boxes[label] | cv::Rect(col, row, 1, 1);
+    }
+  }
+  size_t most = 0;
+  for (size_t label = 1; label < samples.size(); ++label)
+    if (samples[label] > samples[most]) most = label;
+  if (most == 0) return diff;
+  diff.Samples = samples[most];
+  if (diff.Samples >= kDifferingSamples) {
+    diff.Differs = true;
+    diff.Region = boxes[most];
+  }
+  return diff;
+}
+
 BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice) {
   BestJudgement j;
   const MethodAdvice& m = o.Methods[(choice >= 1 && choice <= 3 ? choice : MethodChoice(o.Job.MethodNo)) - 1];
@@ -129,7 +202,13 @@ BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice) {
   j.X = m.Best->X;
   j.Y = m.Best->Y;
   j.LikenessPercent = static_cast<int>(std::floor(*m.Likeness * 100 + 0.5));
-  j.Convincing = j.LikenessPercent >= kConvincingLikeness;
+  j.Alike = j.LikenessPercent >= kConvincingLikeness;
+  if (m.Difference && m.Difference->Differs) {
+    j.Differs = true;
+    j.Region = m.Difference->Region;
+    j.Compact = int64_t{j.Region.area()} * 2 <= int64_t{o.TemplateSize.area()};
+  }
+  j.Convincing = j.Alike && !j.Differs;
   return j;
 }
 
@@ -235,6 +314,7 @@ MethodAdvice AdviceOf(const MatchResult& match, MatchMethod method, int32_t t, c
     if (!a.RunnerUp || ranked[i].Score > a.RunnerUp->Score) a.RunnerUp = ranked[i];
   }
   a.Likeness = PatternLikeness(image, templ, a.Best->X, a.Best->Y);
+  a.Difference = FindLocalDifference(image, templ, a.Best->X, a.Best->Y);
   return a;
 }
 

@@ -37,17 +37,51 @@ struct Placement {
 // The most runner-ups listed beside the best placement.
 constexpr int kMaxRunnerUps = 5;
 
+// Where the part of the image under the template placed at (x, y) differs
+// from the template locally and strongly: another letter, another icon, a
+// part missing. The overall likeness misses these: a button that carries
+// another word in the same frame is still 80 % alike or more. The measure,
+// on brightness alone (re-compression smears colour over two pixels, and a
+// letter or an icon is told apart by its shape), after the part's
+// brightness and contrast are matched to the template's (its mean and
+// spread, the gain kept within 1/2 to 2):
+//   - each sample of the one picture against the range of the other's 3×3
+//     neighbourhood around it: strong when it lies outside that range by
+//     more than kStrongDifference (of 255) and by more than half the
+//     contrast around it in its own picture. A shift by one pixel,
+//     antialiasing and font smoothing move an edge's samples only within
+//     their neighbourhood's range or soften it by less than half, noise and
+//     re-compression change little; a stroke that one has and the other
+//     lacks lies far outside;
+//   - strong samples at most two pixels apart form one region;
+//   - the region with the most strong samples is where they differ, when it
+//     holds at least kDifferingSamples of them (rendering changes on real
+//     screens give at most 13, another glyph of a dialog's font 60 and more).
+// Region is in the template's coordinates (the bounding box of its strong
+// samples). Nothing when the images cannot be compared.
+constexpr int kStrongDifference = 64;
+constexpr int kDifferingSamples = 24;
+struct LocalDifference {
+  bool Differs = false;
+  cv::Rect Region;  // empty unless Differs
+  int Samples = 0;  // strong samples in the strongest region
+};
+std::optional<LocalDifference> FindLocalDifference(const cv::Mat& image, const cv::Mat& templ, int x, int y);
+
 // What one method's score map says beyond its result line, scored at the
 // job's T: its best placement, the strongest runner-up that the rules score
 // (the highest-scoring of the listed runner-ups that rules 1 to 3 do not
 // reject), and the likeness of the template and the part of the search
-// image under the best placement (PatternLikeness). Best is empty without a
-// verdict, Likeness when it could not be worked out.
+// image under the best placement (PatternLikeness) and where they differ
+// (FindLocalDifference). Best is empty without a verdict, Likeness and
+// Difference when they could not be worked out.
 struct MethodAdvice {
   int Rule = 0;  // the rule of JudgeMatch that decided; 0 without a verdict
   std::optional<Placement> Best;
   std::optional<Placement> RunnerUp;
   std::optional<double> Likeness;
+  // Where the best placement differs from the template (FindLocalDifference).
+  std::optional<LocalDifference> Difference;
 };
 
 // The ends of the heat map's colour scale: from the value that
@@ -147,20 +181,31 @@ struct SearchOutcome {
 // depths or channel counts).
 std::optional<double> PatternLikeness(const cv::Mat& image, const cv::Mat& templ, int x, int y);
 
-// Whether the best placement is a convincing match. The rule: convincing
-// when its PatternLikeness is at least kConvincingLikeness percent; an exact
-// copy and a re-compressed copy of the template reach it, content that only
-// shares the template's brightness (a blank bar, an empty area) does not.
-// Judged is false when there is nothing to judge (no verdict, or the
+
+// Whether the best placement is the template. Two tests: its
+// PatternLikeness is at least kConvincingLikeness percent (an exact and a
+// re-compressed copy of the template reach it, content that only shares the
+// template's brightness, a blank bar or an empty area, does not), and it
+// shows no local difference (FindLocalDifference: a look-alike, alike
+// overall but with another letter or icon somewhere). Convincing when both
+// hold. Judged is false when there is nothing to judge (no verdict, or the
 // likeness was not worked out); Convincing is then true, so that nothing is
 // said. choice: the method 1 to 3 whose best placement is judged, 0 for the
 // job's own.
 constexpr int kConvincingLikeness = 80;
+constexpr int kLookAlikeLikeness = 60;
 struct BestJudgement {
   bool Judged = false;
   bool Convincing = true;
+  bool Alike = true;        // the likeness reaches kConvincingLikeness
+  bool Differs = false;     // a local difference was found (Region)
+  cv::Rect Region;          // where, in the template's coordinates
   int LikenessPercent = 0;  // PatternLikeness in percent, rounded half up
   int X = 0, Y = 0;         // the judged placement
+  bool Compact = false;     // the region covers at most half the template
+  // Differing in one compact region but otherwise alike
+  // (kLookAlikeLikeness): a look-alike, not an absent template.
+  bool LookAlike() const { return Judged && Differs && Compact && LikenessPercent >= kLookAlikeLikeness; }
 };
 BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice = 0);
 

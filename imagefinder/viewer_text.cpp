@@ -166,20 +166,69 @@ std::string SetT(int32_t from, int32_t to) {
 // "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
 std::string RangeWords(const Separation& s) {
   if (!s.From) return std::to_string(s.To) + " 以下のすべて";
-  const std::string to = std::to_string(s.To), count = "（" + std::to_string(s.Width) + " 通り）";
+    // Word joiners (U+2060) inside the brackets: Japanese text may wrap
+  // before any character, and the count would be torn from its word.
+  const std::string to = std::to_string(s.To),
+                    count = "（" + std::to_string(s.Width) + "\u2060通\u2060り）";
   if (*s.From == s.To) return to + count;
   return std::to_string(*s.From) + "～" + to + count;
 }
 
+// The method (1 or 2) whose best placement is the template (convincing)
+// at another place than method 3's, the recommended one first; 0 when none.
+int OtherMethodThatFindsIt(const SearchOutcome& o) {
+  const MatchOutputs& third = o.MethodPlacements[2];
+  const int recommended = RecommendedMethod(o, 3);
+  for (int choice : {recommended, 1, 2}) {
+    if (choice == 0) continue;
+    const BestJudgement j = JudgeBestPlacement(o, choice);
+    if (j.Judged && j.Convincing && (j.X != third.MatchX || j.Y != third.MatchY)) return choice;
+  }
+  return 0;
+}
+
+// "（テンプレートの (x,y) から w×h）": where a look-alike differs.
+std::string RegionWords(const BestJudgement& j) {
+  return "（テンプレートの " + Position(j.Region.x, j.Region.y) + " から " + std::to_string(j.Region.width) + "×" +
+         std::to_string(j.Region.height) + "、比較の枠）";
+}
+
+// What to do about a look-alike: never a T that finds it.
+constexpr char kLookAlikeAdvice[] =
+    "テンプレートの映った画面で確かめるか、違いの分かる部分まで含めて大きめに切り出し直してください。";
+
 // The words for a verdict of rules 4 to 6 whose best placement is not
 // convincing: what happened, and what to do, never a T that finds it.
 std::string UnconvincingText(const SearchOutcome& o, const BestJudgement& j) {
-  std::string text = "テンプレートはこの画面にないかもしれません：最良の位置 " + Position(j.X, j.Y) +
-                     " は模様が " + std::to_string(j.LikenessPercent) + " % しか一致しません。\r\n";
+  if (o.Match.Rule == 6) {
+    // Method 3 alone may pick another place than the normalised methods,
+    // which find the template: the template is there, the method is wrong.
+    if (const int other = OtherMethodThatFindsIt(o)) {
+      const BestJudgement k = JudgeBestPlacement(o, other);
+      return "方式 3 は別の場所 " + Position(j.X, j.Y) + " を選んでいます：方式 " + std::to_string(other) +
+             " はテンプレートを " + Position(k.X, k.Y) + " に見つけています（模様の一致 " +
+             std::to_string(k.LikenessPercent) + " %）。\r\n方式 " + std::to_string(other) +
+             (RecommendedMethod(o, 3) == other ? "（おすすめ）" : "") + " に切り替えてください。";
+    }
+  }
+  std::string text;
+  if (j.LookAlike()) {
+    text = "最良の位置 " + Position(j.X, j.Y) + " はテンプレートに似ていますが、同じではありません：模様は " +
+           std::to_string(j.LikenessPercent) + " % 一致しますが、一部が違います" + RegionWords(j) + "。\r\n";
+  } else {
+    text = "テンプレートはこの画面にないかもしれません：最良の位置 " + Position(j.X, j.Y) + " は模様が " +
+           std::to_string(j.LikenessPercent) + " % しか一致しません。\r\n";
+  }
   if (o.Match.Rule == 6)
     return text + "方式 3 はそれでも「見つかった」と答えます。テンプレートの映った画面で、方式 1 か 2 で確かめてください。";
   const std::string t = std::to_string(o.Job.ThresholdOffset);
   const std::string past = std::to_string(int64_t{o.Match.Score} + 1);
+  if (j.LookAlike()) {
+    if (o.Match.Outputs.Found)
+      return text + "今の T = " + t + " ではここが「見つかった」ことになり、マクロは別のものをクリックします。T を " + past +
+             " 以上にするとここは見つからなくなります。" + kLookAlikeAdvice;
+    return text + "今の T = " + t + " で見つからないのは正しい答えかもしれません。" + kLookAlikeAdvice;
+  }
   if (o.Match.Outputs.Found)
     return text + "今の T = " + t + " ではここが「見つかった」ことになります。テンプレートが映っているか確かめ、T は " +
            past + " 以上にしてください。";
@@ -227,7 +276,13 @@ std::string RangeText(const SearchOutcome& o) {
       const std::string score = std::to_string(o.Match.Score);
       std::string text = "T が " + score + " 以下なら見つかります（今の T = " + std::to_string(o.Job.ThresholdOffset) +
                          "：" + (o.Match.Outputs.Found ? "見つかりました" : "見つかりません") + "）";
-      if (o.Match.Outputs.Found) return text;
+      if (o.Match.Outputs.Found) {
+        // Found, but not alone: the warning below says where else.
+        const AmbiguityVerdict a = Ambiguity(o);
+        if (a.Rival && a.Rival->Found)
+          return text + "\r\nただし今の T ではほかの位置 " + Position(a.Rival->X, a.Rival->Y) + " も見つかります（下の注意）。";
+        return text;
+      }
       // What to do: the T that find the best alone, when the advice knows.
       text += "\r\n最良の位置のスコア " + score + " が T に届きません。";
       const Separation s = SeparationOf(o, MethodChoice(o.Job.MethodNo));
@@ -244,6 +299,13 @@ std::string RangeText(const SearchOutcome& o) {
     default:
       return never + "スコアマップに数でない値があります。\r\n画像を 8 ビットの PNG か BMP で保存し直してください。";
   }
+}
+
+bool RangeTextWarns(const SearchOutcome& o) {
+  if (o.Failure != LoadFailure::None || o.Match.Status != MatchStatus::Matched) return true;
+  if (!o.Match.Outputs.Found || !JudgeBestPlacement(o).Convincing) return true;
+  const AmbiguityVerdict a = Ambiguity(o);
+  return a.Rival && a.Rival->Found;
 }
 
 std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
@@ -379,7 +441,10 @@ std::string AmbiguityWarning(const SearchOutcome& o) {
   }
   std::string second;
   if (MethodFromNumber(o.Job.MethodNo) == MatchMethod::CCoeff) {
-    second = "方式 3 にはしきい値がないため、T では最良の位置だけに絞れません。方式 1 か 2 を使ってください";
+    const int recommended = RecommendedMethod(o, 3);
+    second = "方式 3 にはしきい値がないため、最良の位置だけに絞れません。" +
+             (recommended != 0 ? "方式 " + std::to_string(recommended) + "（おすすめ）を使ってください"
+                               : std::string("方式 1・2 でも絞れないため、テンプレートを見分けのつく部分に変えてください"));
   } else if (a.OnlyBestFrom) {
     second = SetT(*a.OnlyBestFrom, a.OnlyBestTo) + " にすると最良の位置だけが見つかります";
   } else {
@@ -425,21 +490,35 @@ std::string MethodDetail(const SearchOutcome& o, int choice) {
   if (!m.Best) return line + "照合できません";
   if (m.Rule < 4) return line + "どの T でも見つかりません";
   const BestJudgement j = JudgeBestPlacement(o, choice);
-  const std::string unlike = "似ていないため T では絞れません（模様の一致 " + std::to_string(j.LikenessPercent) + " %）";
-  if (choice == 3) return line + "しきい値がなく、どの位置も「見つかった」と答えます" + (j.Convincing ? "" : "・最良の位置が" + unlike);
+  const std::string percent = "（模様の一致 " + std::to_string(j.LikenessPercent) + " %）";
+  const std::string unlike = j.LookAlike() ? "似ていますが一部が違います" + percent : "テンプレートに似ていません" + percent;
+  // Method 3 has no T to narrow anything with.
+  if (choice == 3) return line + "しきい値がなく、どの位置も「見つかった」と答えます" + (j.Convincing ? "" : "・最良の位置は" + unlike);
   line += std::string(m.Best->Found ? "見つかる" : "見つからない") + "（今の T = " +
           std::to_string(o.Job.ThresholdOffset) + "）";
   const Separation s = SeparationOf(o, choice);
   line += s.Gap ? "・2 位との差 " + std::to_string(*s.Gap) + " 点" : "・ほかの候補なし";
-  if (!j.Convincing) return line + "・最良の位置が" + unlike;
+  if (!j.Convincing)
+    return line + (j.LookAlike() ? "・最良の位置は一部が違うため T では絞れません" : "・最良の位置が似ていないため T では絞れません") + percent;
   return line + "・最良だけ見つかる T：" + (s.Any ? RangeWords(s) : "なし");
 }
 
 // Why the recommended method is recommended, or that none is.
 std::string RecommendationLine(const SearchOutcome& o, int recommended) {
-  if (recommended == 0)
+  if (recommended == 0) {
+    // Why none: the best placements are no template (the verdict's words
+    // say so and what to do), or they are, but a twin scores as high.
+    const BestJudgement one = JudgeBestPlacement(o, 1), two = JudgeBestPlacement(o, 2);
+    if (!one.Convincing && !two.Convincing) {
+      if (one.LookAlike() || two.LookAlike())
+        return std::string("おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていますが、一部が違います。\r\n") +
+               kLookAlikeAdvice;
+      return "おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていません。\r\n"
+             "テンプレートの映った画面で確かめてください。";
+    }
     return "おすすめの方式はありません：どの方式でも最良の位置だけが見つかる T がありません。\r\n"
            "テンプレートを見分けのつく部分から切り出し直してください。";
+  }
   const Separation s = SeparationOf(o, recommended), other = SeparationOf(o, 3 - recommended);
   std::string line = "おすすめは方式 " + std::to_string(recommended) + " です：最良の位置だけが見つかる T が " +
                      (s.From ? std::to_string(s.Width) + " 通り" : std::string("下限なし"));
@@ -483,7 +562,13 @@ std::string Method3Note(const SearchOutcome& o) {
     differ += "、方式 " + std::to_string(i + 1) + " は " + at(m);
   }
   if (differ.empty()) return note + "ここでは同じ場所 " + at(third) + " です。";
-  return note + "ここでは違います：方式 3 は " + at(third) + differ + "。方式 1 か 2 を使ってください。";
+  note += "ここでは違います：方式 3 は " + at(third) + differ + "。";
+  // What to do only while method 3 is selected, and only what helps.
+  if (MethodChoice(o.Job.MethodNo) != 3) return note;
+  const int recommended = RecommendedMethod(o, 3);
+  if (recommended != 0) return note + "方式 " + std::to_string(recommended) + "（おすすめ）を使ってください。";
+  if (const int other = OtherMethodThatFindsIt(o)) return note + "方式 " + std::to_string(other) + " を使ってください。";
+  return note;
 }
 
 std::string LoadFailureText(LoadReason reason, const std::string& path) {
@@ -518,6 +603,7 @@ std::string HoverText(const SearchOutcome& o, int x, int y) {
   if (!p) return {};
   std::string text = "(" + std::to_string(p->X) + ", " + std::to_string(p->Y) + ")　値 " + Number(p->Value) +
                      "　スコア " + std::to_string(p->Score) + "　" + (p->Found ? "見つかる" : "見つからない");
+  if (p->Rank == 1 && !JudgeBestPlacement(o).Convincing) return text + "（1 位・テンプレートとは違うかもしれません）";
   if (p->Rank > 0) text += "（" + std::to_string(p->Rank) + " 位）";
   return text;
 }

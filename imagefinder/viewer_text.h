@@ -32,14 +32,26 @@ std::string ValuesText(const SearchOutcome& o);
 // "T に関係なく見つかります"; rules 1 to 3 "どの T でも見つかりません：" with
 // what happened and what to do (for rule 1: the template is matched exactly
 // in the top-left corner; cut it from elsewhere or search a larger image).
-// When the best placement is not convincing (JudgeBestPlacement), instead
-// "テンプレートはこの画面にないかもしれません：" with its likeness, and, for
-// methods 1 and 2, never a T that finds it: the T from which it is not
-// found. When an image failed to load, "画像を読み込めません：" naming the
+// Found at the job's T together with another placement: a second line
+// naming it ("ただし今の T ではほかの位置 … も見つかります"). When the best
+// placement is not convincing (JudgeBestPlacement), instead, for a
+// look-alike, "最良の位置 … はテンプレートに似ていますが、同じではありません："
+// with its likeness and where it differs, else "テンプレートはこの画面にない
+// かもしれません：" with its likeness; for methods 1 and 2 never a T that
+// finds it but the T from which it is not found, and what to do instead (a
+// template from a screen that shows it, or a larger one that takes in what
+// tells the two apart). Under method 3, when method 1 or 2 finds the
+// template (convincing) at another place, neither: that method 3 picks
+// another place, and which method to switch to. When an image failed to load, "画像を読み込めません：" naming the
 // file and why; when the images cannot be matched, "照合できません：" or
 // (16-bit samples) that the file was read but cannot be matched, naming the
 // files, their sizes and which one is grey; each with what to do.
 std::string RangeText(const SearchOutcome& o);
+
+// Whether RangeText is a warning (red) rather than a success (green): an
+// image not loaded or not matched, not found, a best placement that is not
+// convincing, or another placement found at the same T.
+bool RangeTextWarns(const SearchOutcome& o);
 
 // "<Pixseek> "<template>" "<image>" <method> <T>": Pixseek's full path and
 // the images' paths in double quotes as a player passes them (a trailing
@@ -150,8 +162,10 @@ std::string MethodTableText(const SearchOutcome& o, int selected_choice);
 
 // Method 3 always reports found and its placement is not normalised: it can
 // differ from that of methods 1 and 2; and whether it does here, the places
-// written as "(x,y)", which a wrapping label keeps on one line. Empty unless
-// the search reached a verdict.
+// written as "(x,y)", which a wrapping label keeps on one line; where it
+// does and method 3 is selected, the method to use instead (the
+// recommended one, else one that finds the template), or nothing when none
+// helps. Empty unless the search reached a verdict.
 std::string Method3Note(const SearchOutcome& o);
 
 // Why the file at the path could not be loaded (or, SixteenBit, read but not
@@ -174,8 +188,9 @@ struct Legend {
 Legend HeatLegend(const SearchOutcome& o);
 
 // The status line for the placement under the mouse pointer (top-left
-// corner at (x, y), in image pixels): its value, score and verdict; empty
-// outside the score map.
+// corner at (x, y), in image pixels): its value, score and verdict, its rank,
+// and for the best placement when it is not convincing that it may not be
+// the template; empty outside the score map.
 std::string HoverText(const SearchOutcome& o, int x, int y);
 
 }  // namespace imagefinder::viewer

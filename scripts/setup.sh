@@ -22,7 +22,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git dpkg-dev ca-certificates
   g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
-  wine wine32:i386 fonts-wine xvfb x11-utils imagemagick fonts-ipafont-gothic locales
+  wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xdotool fonts-ipafont-gothic locales
   libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
   fp-utils stress-ng zip unzip
   # Two monitors for the tests: Xorg's dummy driver with Xinerama, which

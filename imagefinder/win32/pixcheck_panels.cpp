@@ -43,7 +43,7 @@ double ComparisonScale(int w, int h, int room_width, int room_height, int gap) {
 }
 
 void DrawComparison(HDC dc, const RECT& r, const cv::Mat& templ, const cv::Mat& matched,
-                    const std::string& templ_caption, const std::string& matched_caption) {
+                    const std::string& templ_caption, const std::string& matched_caption, const cv::Rect& region) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   if (templ.empty()) return;
   constexpr int kGap = 12;
@@ -72,6 +72,18 @@ void DrawComparison(HDC dc, const RECT& r, const cv::Mat& templ, const cv::Mat& 
     RECT frame{side.x - 1, y0 - 1, side.x + w + 1, y0 + h + 1};
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
     DrawBgra(dc, *side.picture, side.x, y0, w, h);
+    if (!region.empty() && !side.picture->empty()) {
+      // Where the two differ, in red, two pixels wide and just outside the
+      // differing pixels, so that it covers none of them.
+      const auto at = [&](int v) { return static_cast<int>(std::lround(v * s)); };
+      RECT mark{side.x + at(region.x) - 2, y0 + at(region.y) - 2, side.x + at(region.x + region.width) + 2,
+                y0 + at(region.y + region.height) + 2};
+      const ::win32::UniqueGdiObject red(CreateSolidBrush(RGB(230, 0, 0)));
+      const HBRUSH brush = static_cast<HBRUSH>(red.Get());
+      FrameRect(dc, &mark, brush);
+      InflateRect(&mark, -1, -1);
+      FrameRect(dc, &mark, brush);
+    }
   }
 }
 

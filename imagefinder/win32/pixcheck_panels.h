@@ -18,8 +18,11 @@ double ComparisonScale(int w, int h, int room_width, int room_height, int gap);
 
 // Draws the template (8-bit BGRA) on the left and the matched part on the
 // right, each under its caption, at the same scale. Either may be empty.
+// A non-empty region (in the template's pixels) is outlined on both: where
+// the two differ.
 void DrawComparison(HDC dc, const RECT& r, const cv::Mat& templ, const cv::Mat& matched,
-                    const std::string& templ_caption, const std::string& matched_caption);
+                    const std::string& templ_caption, const std::string& matched_caption,
+                    const cv::Rect& region = {});
 
 // The colour scale of the heat map from worse (left) to better (right),
 // the values at its two ends and, after it, the direction in words.

@@ -384,7 +384,13 @@ void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
     templ_caption += " " + std::to_string(templ.cols) + "×" + std::to_string(templ.rows) + " (" +
                      std::to_string(std::lround(s * 100)) + "%)";
   }
-  DrawComparison(dc, item.rcItem, templ, matched_, templ_caption, matched_caption);
+  // A look-alike: where it differs from the template, outlined on both.
+  cv::Rect differs;
+  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
+    const viewer::BestJudgement j = viewer::JudgeBestPlacement(*shown_);
+    if (j.LookAlike()) differs = j.Region;
+  }
+  DrawComparison(dc, item.rcItem, templ, matched_, templ_caption, matched_caption, differs);
   if (ShowsPrevious() && shown_) Veil(dc, item.rcItem, static_cast<HFONT>(font_.Get()), nullptr);
   SelectObject(dc, old_font);
 }
@@ -484,12 +490,9 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
       SetBkColor(dc, kWhite);
       if (id == kRange && shown_) {
-        const bool failed = shown_->Failure != viewer::LoadFailure::None ||
-                            shown_->Match.Status != MatchStatus::Matched;
-        // A best placement that does not look like the template is no
-        // success, whatever its score.
-        const bool doubtful = !failed && !viewer::JudgeBestPlacement(*shown_).Convincing;
-        SetTextColor(dc, failed || doubtful || !shown_->Match.Outputs.Found ? kWarningColour : RGB(0, 130, 0));
+        // A best placement in doubt, or found together with another one,
+        // is no success, whatever its score.
+        SetTextColor(dc, viewer::RangeTextWarns(*shown_) ? kWarningColour : RGB(0, 130, 0));
       }
       if (id == kWarning) SetTextColor(dc, kWarningColour);
       if (ShowsPrevious() && IsResultControl(id)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));

@@ -432,9 +432,16 @@ TEST_F(MethodFiles, EachMethodsLineIsPixseeksAndMethod3SaysWhetherItWentElsewher
     EXPECT_EQ(Contains(note, "ここでは同じ場所"), c.method3_differs == 0) << note;
   }
   // The contrast scene's places, named in the note.
+  // What to do only while method 3 is selected: the method to use instead.
   const SearchOutcome o = RunSearch({F("pattern.png"), F("contrast.png"), nullptr, 1, 0});
-  EXPECT_TRUE(Contains(Method3Note(o), "方式 3 は (70,9)、方式 1 は (15,40)、方式 2 は (15,40)。方式 1 か 2 を使ってください。"))
+  EXPECT_TRUE(Contains(Method3Note(o), "ここでは違います：方式 3 は (70,9)、方式 1 は (15,40)、方式 2 は (15,40)。"))
       << Method3Note(o);
+  EXPECT_FALSE(Contains(Method3Note(o), "を使ってください")) << Method3Note(o);
+  const SearchOutcome third = RunSearch({F("pattern.png"), F("contrast.png"), nullptr, 3, 0});
+  const int recommended = RecommendedMethod(third, 3);
+  ASSERT_NE(recommended, 0);
+  EXPECT_TRUE(Contains(Method3Note(third), "方式 " + std::to_string(recommended) + "（おすすめ）を使ってください。"))
+      << Method3Note(third);
 }
 
 TEST_F(MethodFiles, LegendHoverAndTheTemplatesPicture) {

@@ -305,7 +305,8 @@ TEST_F(Judged, EachMethodsGapAndRangeAreThoseOfTheScoreMapAndTheWidestIsRecommen
         }
         const Separation s = SeparationOf(o, method);
         EXPECT_TRUE(Contains(detail, "2 位との差 " + std::to_string(*s.Gap) + " 点")) << detail;
-        const std::string count = "（" + std::to_string(s.Width) + " 通り）";
+        // Word joiners inside the brackets, so that the label never wraps there.
+        const std::string count = "（" + std::to_string(s.Width) + "\u2060通\u2060り）";
         EXPECT_TRUE(Contains(detail, *s.From == s.To ? "T：" + std::to_string(s.To) + count
                                                      : "T：" + std::to_string(*s.From) + "～" + std::to_string(s.To) +
                                                            count))

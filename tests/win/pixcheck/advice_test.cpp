@@ -311,3 +311,64 @@ TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
 }
 
 }  // namespace
+
+TEST_F(PixcheckAdvice, ALookAlikeOnRealScreensIsDoubtedAndWhereItDiffersIsOutlined) {
+  // winecfg's 「追加(D)...」 button, searched on its Applications tab, where
+  // only 「アプリケーションを追加(C)...」 ends in the same words
+  // (tests/unit/imagefinder/real_screens/README.md).
+  const std::string screens = std::string("Z:") + CWV_REAL_SCREENS + "/";
+  const cv::Mat drives = cv::imread(screens + "winecfg-drives.png", cv::IMREAD_COLOR);
+  const cv::Mat applications = cv::imread(screens + "winecfg-applications.png", cv::IMREAD_COLOR);
+  ASSERT_FALSE(drives.empty() || applications.empty()) << screens;
+  WriteImage(F("add.png"), drives(cv::Rect(39, 228, 96, 24)).clone());
+  WriteImage(F("applications.png"), applications);
+  Viewer v = StartViewer(Args("add.png", "applications.png", 1, 0));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled(kPatience));
+  // Found by Pixseek at this T, doubted by the window, and no T offered
+  // that would still find it.
+  ASSERT_NE(v.Text(ids::kResult).find(",true"), std::string::npos) << v.Text(ids::kResult);
+  const std::string range = v.Text(ids::kRange);
+  EXPECT_NE(range.find("はテンプレートに似ていますが、同じではありません"), std::string::npos) << range;
+  EXPECT_NE(range.find("以上にするとここは見つからなくなります"), std::string::npos) << range;
+  for (const std::string& text : {range, v.Text(ids::kWarning), v.Text(ids::kMethods)}) {
+    EXPECT_EQ(text.find("にすると最良の位置だけが見つかります"), std::string::npos) << text;
+    EXPECT_EQ(text.find("以下なら見つかります"), std::string::npos) << text;
+    EXPECT_EQ(text.find("【おすすめ】"), std::string::npos) << text;
+  }
+  // The region where they differ is outlined in red on both pictures of
+  // the comparison: red pixels in its left and in its right half.
+  auto red_halves = [&] {
+    const cv::Mat part = PartOf(Grab(v.window), v.window, v.Control(ids::kMatchView));
+    if (part.empty()) return false;
+    cv::Mat red;
+    cv::inRange(part, cv::Scalar(0, 0, 230), cv::Scalar(0, 0, 230), red);
+    const int half = part.cols / 2;
+    return cv::countNonZero(red(cv::Rect(0, 0, half, part.rows))) > 8 &&
+           cv::countNonZero(red(cv::Rect(half, 0, part.cols - half, part.rows))) > 8;
+  };
+  EXPECT_TRUE(harness::WaitUntil(red_halves, kPatience));
+  SaveScreenshot(v.window, "pixcheck-look-alike");
+  v.Close();
+}
+
+TEST_F(PixcheckAdvice, Method3ThatPicksAnotherPlacePointsToTheMethodThatFindsTheTemplate) {
+  // A part of winecfg's 「適用(A)」 button, on the screen it was cut from:
+  // methods 1 and 2 find it where it is, method 3 another control.
+  const std::string screens = std::string("Z:") + CWV_REAL_SCREENS + "/";
+  const cv::Mat applications = cv::imread(screens + "winecfg-applications.png", cv::IMREAD_COLOR);
+  ASSERT_FALSE(applications.empty()) << screens;
+  WriteImage(F("apply.png"), applications(cv::Rect(407, 441, 40, 20)).clone());
+  WriteImage(F("applications.png"), applications);
+  Viewer v = StartViewer(Args("apply.png", "applications.png", 3, 0));
+  ASSERT_TRUE(v.window);
+  ASSERT_TRUE(v.Settled(kPatience));
+  const std::string range = v.Text(ids::kRange);
+  EXPECT_EQ(range.rfind("方式 3 は別の場所", 0), 0u) << range;
+  EXPECT_NE(range.find("はテンプレートを (407,441) に見つけています"), std::string::npos) << range;
+  EXPECT_NE(range.find("に切り替えてください"), std::string::npos) << range;
+  for (const std::string& text : {range, v.Text(ids::kMethods), v.Text(ids::kMethod3Note)})
+    EXPECT_EQ(text.find("ないかもしれません"), std::string::npos) << text;
+  SaveScreenshot(v.window, "pixcheck-method3-elsewhere");
+  v.Close();
+}

@@ -196,9 +196,10 @@ TEST_F(PixcheckRequests, ABadPairNamesBothFiles) {
 
 namespace {
 
-// A template that is not on the screen: its best placement is not called
-// found, no T is offered that would make it so, and the template stands
-// beside what was matched. A dialog's OK button in the same dialog: the
+// A template that is not on the screen, a Help button where only buttons of
+// the same frame with other labels stand: its best placement is doubted as
+// a look-alike, no T is offered that would make it found, and the template
+// stands beside what was matched. A dialog's OK button in the same dialog: the
 // method table recommends a method and says why.
 TEST_F(PixcheckRequests, AnAbsentTemplateIsDoubtedAndTheTableRecommendsAMethod) {
   const TwoButtons scene;
@@ -210,7 +211,8 @@ TEST_F(PixcheckRequests, AnAbsentTemplateIsDoubtedAndTheTableRecommendsAMethod) 
   ASSERT_TRUE(v.window);
   ASSERT_TRUE(v.Settled());
   const std::string range = v.Text(ids::kRange);
-  EXPECT_EQ(range.rfind("テンプレートはこの画面にないかもしれません", 0), 0u) << range;
+  EXPECT_EQ(range.rfind("最良の位置 (", 0), 0u) << range;
+  EXPECT_NE(range.find("はテンプレートに似ていますが、同じではありません"), std::string::npos) << range;
   EXPECT_EQ(range.find("だけが見つかります"), std::string::npos) << range;
   EXPECT_EQ(v.Text(ids::kWarning), "");
   SaveScreenshot(v.window, "pixcheck-absent-template");
