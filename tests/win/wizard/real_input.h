@@ -55,7 +55,20 @@ inline void ClickAt(POINT p) {
         return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
       },
       harness::kPatience);
+  // Two clicks at one place within the double-click time are one double
+  // click to the system; a test's separate clicks are a person's separate
+  // clicks, so the second waits until that time has passed.
+  static POINT last_point{-100000, -100000};
+  static auto last_time = std::chrono::steady_clock::time_point{};
+  const auto double_click = std::chrono::milliseconds(GetDoubleClickTime() + 100);
+  if (std::abs(p.x - last_point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+      std::abs(p.y - last_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK)) {
+    const auto since = std::chrono::steady_clock::now() - last_time;
+    if (since < double_click) Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(double_click - since).count()));
+  }
   Send({MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)});
+  last_point = p;
+  last_time = std::chrono::steady_clock::now();
 }
 
 // Clicks a window in the middle, or at a point of its client area.
