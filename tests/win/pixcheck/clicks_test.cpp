@@ -19,6 +19,7 @@ const wchar_t kSettingsKey[] = L"Software\\Velmora\\Cwvpack\\Pixcheck";
 
 // Clicks a control's centre once the window is in front.
 void RealClick(const Viewer& v, int id) {
+  v.Settled();
   SetForegroundWindow(v.window);
   harness::WaitUntil([&] { return GetForegroundWindow() == v.window; }, kPatience);
   live::ClickWindow(v.Control(id));

@@ -49,9 +49,18 @@ TEST(PixcheckPictures, DrawnForEachDpi) {
     GetWindowRect(button, &r);
     ASSERT_EQ(r.left, 100);
     const int size = ::win32::ScaleForDpi(16, dpi);
-    for (std::string& f : pictures::DrawnPictureFaults(r.left + (r.right - r.left - size) / 2,
-                                                       r.top + (r.bottom - r.top - size) / 2, size, "the folder"))
-      faults.push_back(std::move(f));
+    // Read until the drawing has reached the display, or the patience is spent.
+    std::vector<std::string> folder;
+    harness::WaitUntil(
+        [&] {
+          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          harness::Pump();
+          folder = pictures::DrawnPictureFaults(r.left + (r.right - r.left - size) / 2,
+                                                r.top + (r.bottom - r.top - size) / 2, size, "the folder");
+          return folder.empty();
+        },
+        harness::kPatience);
+    for (std::string& f : folder) faults.push_back(std::move(f));
     for (const std::string& f : faults) ADD_FAILURE() << f;
   }
   DestroyWindow(window);

@@ -274,14 +274,22 @@ TEST(WizardAtDpi, EveryPageFits) {
       ASSERT_TRUE(w.WaitForPage(page));
       std::vector<std::string> faults;
       w.OnUi([&] { faults = CheckPage(window, dpi); });
-      w.OnUi([&] {
-        if (page == 0) {
-          RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-          for (std::string& f : CheckFolderPicture(window, dpi)) faults.push_back(std::move(f));
-        }
-        if (page == 3)
-          for (std::string& f : CheckExePicture(window, dpi)) faults.push_back(std::move(f));
-      });
+      // The pictures are judged on the screen, which shows what the window
+      // drew only once the drawing has reached the display: read until the
+      // picture is there, or the patience is spent.
+      if (page == 0 || page == 3) {
+        std::vector<std::string> picture;
+        harness::WaitUntil(
+            [&] {
+              w.OnUi([&] {
+                RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                picture = page == 0 ? CheckFolderPicture(window, dpi) : CheckExePicture(window, dpi);
+              });
+              return picture.empty();
+            },
+            harness::kPatience);
+        for (std::string& f : picture) faults.push_back(std::move(f));
+      }
       for (const std::string& f : faults) ADD_FAILURE() << "at " << dpi << " DPI: " << f;
       if (dpi >= 144) {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);

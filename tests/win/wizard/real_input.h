@@ -57,14 +57,25 @@ inline void ClickAt(POINT p) {
       harness::kPatience);
   // Two clicks at one place within the double-click time are one double
   // click to the system; a test's separate clicks are a person's separate
-  // clicks, so the second waits until that time has passed.
+  // clicks. So the second waits until that time has passed, with the mouse
+  // away meanwhile (resting on a control that long would bring up its tool
+  // tip), and clicks as soon as it is back.
   static POINT last_point{-100000, -100000};
   static auto last_time = std::chrono::steady_clock::time_point{};
   const auto double_click = std::chrono::milliseconds(GetDoubleClickTime() + 100);
+  const auto since = std::chrono::steady_clock::now() - last_time;
   if (std::abs(p.x - last_point.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-      std::abs(p.y - last_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK)) {
-    const auto since = std::chrono::steady_clock::now() - last_time;
-    if (since < double_click) Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(double_click - since).count()));
+      std::abs(p.y - last_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since < double_click) {
+    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0)});
+    Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(double_click - since).count()));
+    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)});
+    harness::WaitUntil(
+        [&] {
+          POINT at;
+          GetCursorPos(&at);
+          return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
+        },
+        harness::kPatience);
   }
   Send({MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)});
   last_point = p;
@@ -82,6 +93,18 @@ inline void ClickWindow(HWND w, std::optional<POINT> at = std::nullopt) {
     p = {r.right / 2, r.bottom / 2};
   }
   ClientToScreen(w, &p);
+  // A person clicks what they see under the mouse: when another window lies
+  // over the point (a tool tip that the last click left showing there), the
+  // mouse goes away until that window has gone, then comes back.
+  const HWND root = GetAncestor(w, GA_ROOT);
+  auto shows_window = [&] {
+    const HWND at = WindowFromPoint(p);
+    return at && GetAncestor(at, GA_ROOT) == root;
+  };
+  if (!shows_window()) {
+    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0)});
+    harness::WaitUntil(shows_window, harness::kPatience);
+  }
   ClickAt(p);
 }
 
