@@ -28,17 +28,24 @@ cwv_wine_start() {
   [ -n "${DISPLAY:-}" ] && [ -n "$CWV_XVFB_PID" ] || cwv_start_xvfb
   if [ ! -f "$WINEPREFIX/.cwv-ready" ]; then
     echo "preparing the Wine prefix $WINEPREFIX (once)"
-    mkdir -p "$WINEPREFIX"
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver --wait || true
-    # Japanese text in the wizard's font renders with IPA P Gothic.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
-    # Wine draws the window frames itself: Xvfb runs no window manager.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-    wineserver --wait || true
-    touch "$WINEPREFIX/.cwv-ready"
+    cwv_prepare_prefix
   fi
+}
+
+# Makes the prefix WINEPREFIX names as every run of ours wants it: booted,
+# Japanese text in the programs' fonts, frames drawn by Wine; then marks it
+# ready (.cwv-ready).
+cwv_prepare_prefix() {
+  mkdir -p "$WINEPREFIX"
+  wineboot --init >/dev/null 2>&1 || true
+  wineserver --wait || true
+  # Japanese text in the wizard's font renders with IPA P Gothic.
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
+  # Wine draws the window frames itself: Xvfb runs no window manager.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
+  wineserver --wait || true
+  touch "$WINEPREFIX/.cwv-ready"
 }
 
 cwv_wine_stop() {

@@ -1,4 +1,4 @@
-# Sourced by the test command: "slots" in which the Windows suites run side
+# Sourced by the test command after scripts/wine-env.sh: "slots" in which the Windows suites run side
 # by side. A slot is a Wine prefix and an Xvfb display of its own, for one
 # code page; ctest hands each running suite one slot (its resource
 # allocation, from the file that cwv_slots_start writes), and
@@ -27,16 +27,8 @@ cwv_template_prefix() {
   mkdir -p "$prefix"
   (
     export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=$locale
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver --wait || true
-    # Japanese text in the wizard's font renders with IPA P Gothic.
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
-    # Wine draws the window frames itself: Xvfb runs no window manager.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-    wineserver --wait || true
+    cwv_prepare_prefix
   )
-  touch "$prefix/.cwv-ready"
 }
 
 cwv_slots_start() {

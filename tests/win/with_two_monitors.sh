@@ -123,7 +123,9 @@ if [ -z "$n" ]; then
 fi
 export DISPLAY=":$n"
 
-# The prefix, made once (a lock keeps two first runs from making it both).
+# The prefix, made once (a lock keeps two first runs from making it both),
+# as every prefix of ours is made.
+. "$(dirname "$0")/../../scripts/wine-env.sh"
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$(dirname "$template")"
 (
@@ -133,14 +135,7 @@ mkdir -p "$(dirname "$template")"
     rm -rf "$template"
     mkdir -p "$template"
     export WINEPREFIX=$template
-    wineboot --init >/dev/null 2>&1 || true
-    wineserver --wait || true
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /t REG_SZ /d 'IPAPGothic' /f >/dev/null 2>&1
-    # No window manager runs here either: Wine draws the frames.
-    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null 2>&1
-    wineserver --wait || true
-    touch "$template/.cwv-ready"
+    cwv_prepare_prefix
   fi
 ) 9>"$template.lock"
 run_prefix=$(mktemp -d "$template.run.XXXXXX")

@@ -47,14 +47,17 @@ inline void ClickAt(POINT p) {
   // Absolute coordinates run from 0 to 65535 over the screen.
   const LONG dx = static_cast<LONG>((p.x * 65536LL + w / 2) / w);
   const LONG dy = static_cast<LONG>((p.y * 65536LL + h / 2) / h);
-  Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)});
-  harness::WaitUntil(
-      [&] {
-        POINT at;
-        GetCursorPos(&at);
-        return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
-      },
-      harness::kPatience);
+  auto move_there = [&] {
+    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)});
+    harness::WaitUntil(
+        [&] {
+          POINT at;
+          GetCursorPos(&at);
+          return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
+        },
+        harness::kPatience);
+  };
+  move_there();
   // Two clicks at one place within the double-click time are one double
   // click to the system; a test's separate clicks are a person's separate
   // clicks. So the second waits until that time has passed, with the mouse
@@ -68,14 +71,7 @@ inline void ClickAt(POINT p) {
       std::abs(p.y - last_point.y) <= GetSystemMetrics(SM_CYDOUBLECLK) && since < double_click) {
     Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0)});
     Sleep(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(double_click - since).count()));
-    Send({MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, dx, dy)});
-    harness::WaitUntil(
-        [&] {
-          POINT at;
-          GetCursorPos(&at);
-          return std::abs(at.x - p.x) <= 1 && std::abs(at.y - p.y) <= 1;
-        },
-        harness::kPatience);
+    move_there();
   }
   Send({MouseInput(MOUSEEVENTF_LEFTDOWN), MouseInput(MOUSEEVENTF_LEFTUP)});
   last_point = p;
