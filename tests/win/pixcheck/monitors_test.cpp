@@ -110,12 +110,7 @@ TEST_F(TwoMonitors, AFrameStoredOnTheSecondMonitorOpensThere) {
 // Frames stored across both monitors, more of each on the second one, are
 // cut to the monitor that shows most of them, as the system itself judges
 // a window's monitor (MonitorFromRect).
-//
-// Known to fail today: placement fits a stored frame into the first work
-// area (the primary one first) where its title bar can be grabbed, so both
-// frames are cut to the primary monitor, (0,0)-(1280,1024). Placement is
-// being reworked; enable the test with that change.
-TEST_F(TwoMonitors, DISABLED_AFrameAcrossBothIsCutToTheMonitorThatShowsMostOfIt) {
+TEST_F(TwoMonitors, AFrameAcrossBothIsCutToTheMonitorThatShowsMostOfIt) {
   for (const RECT stored : {RECT{-1000, 10, 600, 1210}, RECT{-1024, 0, 576, 1200}}) {
     SCOPED_TRACE(Text(stored));
     StoreFrame(stored);
@@ -158,12 +153,11 @@ TEST_F(TwoMonitors, TheProgramShowsOnTheSecondMonitor) { ExpectShownOnTheSecondM
 
 // At 144 DPI the window's least size is larger than the second monitor.
 //
-// Known to fail today: the stored 900 x 700 frame opens 1270 x 1013 at
-// (-980,30), reaching 246 px onto the primary monitor and 245 px below the
-// second one: the least frame size the window asks for (WM_GETMINMAXINFO,
-// 840 x 650 client scaled to 144 DPI) is larger than the work area, so the
-// cut to the monitor does not hold. Enable the test once the layout gives
-// way on small screens.
+// Known to fail: this monitor at 144 DPI is a screen of 683 x 512 at 100 %,
+// smaller than the least size the window's layout can give way to (a client
+// of 760 x 480 at 96 DPI, 1140 x 720 at 144, WM_GETMINMAXINFO), so the cut
+// to the monitor cannot hold there. The screens users have (1366 x 768 at
+// 125 % and larger) fit; run it with --gtest_also_run_disabled_tests.
 TEST_F(TwoMonitors, DISABLED_TheProgramShowsOnTheSecondMonitorAt144Dpi) {
   ExpectShownOnTheSecondMonitor(144, monitors_[1].Handle);
 }
