@@ -106,7 +106,7 @@ wine_start=$SECONDS
 # The release check builds in a fresh clone meanwhile; it needs no Wine.
 (DISPLAY= scripts/release-check.sh "$results" >"$results/release-check.txt" 2>&1) &
 release_pid=$!
-run_ctest wine windows -j "$wine_jobs" --resource-spec-file "$CWV_SLOTS_DIR/resources.json"
+run_ctest wine windows -j "$wine_jobs"
 cwv_slots_stop
 wait "$release_pid"
 stage_time "Wine suites and the release check" $((SECONDS - wine_start))

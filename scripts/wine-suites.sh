@@ -16,4 +16,4 @@ results=$root/build/results/wine-suites
 rm -rf "$results"
 mkdir -p "$results"
 cd build/windows &&
-  CWV_RESULTS_DIR=$results ctest --output-on-failure -j "$jobs" --resource-spec-file "$CWV_SLOTS_DIR/resources.json" "$@"
+  CWV_RESULTS_DIR=$results ctest --output-on-failure -j "$jobs" "$@"

@@ -30,4 +30,15 @@ inline cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed
   return m;
 }
 
+#ifdef CWV_REAL_SCREENS
+// A screen of a real program kept in real_screens/ (see the README there).
+inline std::string RealScreen(const std::string& name) {
+#ifdef _WIN32
+  return std::string("Z:") + CWV_REAL_SCREENS + "/" + name + ".png";
+#else
+  return std::string(CWV_REAL_SCREENS) + "/" + name + ".png";
+#endif
+}
+#endif
+
 }  // namespace scene_support

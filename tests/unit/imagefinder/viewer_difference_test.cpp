@@ -23,6 +23,7 @@
 using namespace imagefinder;
 using namespace imagefinder::viewer;
 using scene_support::Noise;
+using scene_support::RealScreen;
 
 namespace {
 
@@ -149,13 +150,6 @@ TEST(LocalDifference, RenderingChangesAreTheSameAndAnotherGlyphDiffersWhereItIs)
 
 namespace {
 
-std::string RealScreen(const std::string& name) {
-#ifdef _WIN32
-  return std::string("Z:") + CWV_REAL_SCREENS + "/" + name + ".png";
-#else
-  return std::string(CWV_REAL_SCREENS) + "/" + name + ".png";
-#endif
-}
 
 cv::Mat LoadScreen(const std::string& name) {
   const cv::Mat m = LoadImageFile(RealScreen(name));

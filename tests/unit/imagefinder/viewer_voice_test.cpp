@@ -23,18 +23,12 @@
 using namespace imagefinder;
 using namespace imagefinder::viewer;
 using scene_support::Noise;
+using scene_support::RealScreen;
 using scene_support::WriteImage;
 using testing_support::TempDir;
 
 namespace {
 
-std::string RealScreen(const std::string& name) {
-#ifdef _WIN32
-  return std::string("Z:") + CWV_REAL_SCREENS + "/" + name + ".png";
-#else
-  return std::string(CWV_REAL_SCREENS) + "/" + name + ".png";
-#endif
-}
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 

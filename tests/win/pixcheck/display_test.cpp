@@ -116,14 +116,8 @@ TEST(PixcheckCapture, InACopy) {
   const cv::Mat capture = imagefinder::win32::CaptureScreen(RECT{b.Left, b.Top, b.Right, b.Bottom});
   ASSERT_EQ(capture.cols, b.Width());
   ASSERT_EQ(capture.rows, b.Height());
-  // The script beside the test takes the picture once asked, and gives it
-  // its name when it is whole.
-  const std::string path = base::Narrow(shot);
-  DeleteFileW(shot);
-  testing_support::WriteFile(path + ".take", "");
-  ASSERT_TRUE(harness::WaitUntil([&] { return GetFileAttributesW(shot) != INVALID_FILE_ATTRIBUTES; }, kPatience))
-      << "no picture of the X screen came";
-  const cv::Mat x_screen = cv::imread(path, cv::IMREAD_COLOR);
+  const cv::Mat x_screen = XScreenPicture(shot);
+  ASSERT_FALSE(x_screen.empty()) << "no picture of the X screen came";
   ASSERT_EQ(x_screen.cols, capture.cols);
   ASSERT_EQ(x_screen.rows, capture.rows);
   cv::Mat differ;

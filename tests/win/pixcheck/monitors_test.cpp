@@ -186,12 +186,8 @@ TEST_F(TwoMonitors, ACaptureOfTheSecondMonitorEqualsItsPixels) {
   const cv::Mat capture = imagefinder::win32::CaptureScreen(RECT{b.Left, b.Top, b.Right, b.Bottom});
   ASSERT_EQ(capture.cols, b.Width());
   ASSERT_EQ(capture.rows, b.Height());
-  const std::string path = base::Narrow(shot);
-  DeleteFileW(shot);
-  testing_support::WriteFile(path + ".take", "");
-  ASSERT_TRUE(harness::WaitUntil([&] { return GetFileAttributesW(shot) != INVALID_FILE_ATTRIBUTES; }, kPatience))
-      << "no picture of the X screen came";
-  const cv::Mat x_screen = cv::imread(path, cv::IMREAD_COLOR);
+  const cv::Mat x_screen = XScreenPicture(shot);
+  ASSERT_FALSE(x_screen.empty()) << "no picture of the X screen came";
   const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
   ASSERT_EQ(x_screen.cols, GetSystemMetrics(SM_CXVIRTUALSCREEN));
   ASSERT_EQ(x_screen.rows, GetSystemMetrics(SM_CYVIRTUALSCREEN));

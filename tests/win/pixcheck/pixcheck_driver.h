@@ -278,4 +278,15 @@ inline void SaveScreenshot(HWND window, const std::string& name) {
   harness::SaveScreenshot(window, kDist + "../screenshots/", name, 400);
 }
 
+// The X server's own picture of its screen: with_x_screenshots.sh, beside
+// the test, takes it once asked (a file <shot>.take) and gives it the name
+// shot when it is whole. Empty when none comes within the patience.
+inline cv::Mat XScreenPicture(const wchar_t* shot) {
+  const std::string path = base::Narrow(shot);
+  DeleteFileW(shot);
+  testing_support::WriteFile(path + ".take", "");
+  if (!harness::WaitUntil([&] { return GetFileAttributesW(shot) != INVALID_FILE_ATTRIBUTES; }, kPatience)) return {};
+  return cv::imread(path, cv::IMREAD_COLOR);
+}
+
 }  // namespace pixcheck_test
