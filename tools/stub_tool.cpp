@@ -10,6 +10,7 @@
 #include "base/exception.h"
 #include "base/file_stream.h"
 #include "base/utf.h"
+#include "converter/pe_image.h"
 #include "stubcipher/Blowfish.h"
 #include "stubcipher/KeyPhrase.h"
 
@@ -32,11 +33,25 @@ std::string ReadWholeFile(const std::string& path) {
   return data;
 }
 
+// A settings file (one with a section line, as Cwvpack.ini) gives the phrase
+// as the converter reads it: [Stub] KeyPhrase, else the shipped value. Any
+// other file gives its first line.
 std::string KeyFromFile(const std::string& path) {
-  std::string text = ReadWholeFile(path);
-  text = text.substr(0, text.find_first_of("\r\n"));
-  if (text.empty()) throw ToolError("the key file " + path + " holds no key phrase");
-  return text;
+  const std::string text = stubcipher::DecodeIniText(ReadWholeFile(path));
+  if (auto v = stubcipher::FindIniValue(text, "Stub", "KeyPhrase")) return *v;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t first = text.find_first_not_of(" \t", at);
+    if (first != std::string::npos && first < text.size() && text[first] == '[') {
+      return std::string(stubcipher::kShippedKeyPhrase);
+    }
+    const size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  std::string line = text.substr(0, text.find_first_of("\r\n"));
+  if (line.empty()) throw ToolError("the key file " + path + " holds no key phrase");
+  return line;
 }
 
 // A name beside the target for writing, so that the target changes only
@@ -118,6 +133,12 @@ int RunStubTool(const std::vector<std::string>& args, const std::string& program
       cipher.SetKey(key);
       cipher.DecryptFile(input, temporary);
       cipher.Burn();
+      // As the converter does: a stub that does not decipher to a complete
+      // executable whose checksum holds is no player, and is not written.
+      if (!converter::IsCompletePeImageFile(temporary) || !converter::PeChecksumHoldsFile(temporary)) {
+        throw ToolError(input + " does not decipher to a complete Windows executable under this key phrase " +
+                        "(a wrong phrase or a damaged stub); nothing was written");
+      }
     }
     ReplaceWith(temporary, output);
     out << "cwvstub: " << positional[0] << "ed " << input << " into " << output << "\n";

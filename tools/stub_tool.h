@@ -6,10 +6,15 @@
 //   cwvstub pack   <input> <stub>   [--key-file <file>]
 //   cwvstub unpack <stub>  <output> [--key-file <file>]
 //
-// The key phrase comes from --key-file (the file's first line), else from
-// Cwvpack.ini in the tool's folder, else the shipped value. It is never
-// printed. On failure the tool prints why, exits non-zero and leaves the
-// output path as it was.
+// The key phrase comes from --key-file, else from Cwvpack.ini in the tool's
+// folder, else the shipped value. A key file that is a settings file (it has
+// a section line, as Cwvpack.ini) is read as the converter reads its
+// setting: [Stub] KeyPhrase, else the shipped value; any other key file
+// gives its first line. The phrase is never printed. unpack writes only a
+// complete Windows executable whose checksum holds, as the converter takes
+// a player; anything else (a wrong phrase, a damaged stub) is refused. On
+// failure the tool prints why, exits non-zero and leaves the output path as
+// it was.
 
 #include <iosfwd>
 #include <string>

@@ -113,7 +113,7 @@ TEST(KeyPhrase, ReadFromEveryEncodingAndLineEndThatWindowsReads) {
 
 TEST(StubTool, PackAndUnpackRoundTripWithoutPrintingTheKey) {
   TempDir dir;
-  const std::string player = PatternBytes(10000);
+  const std::string player = PeImage(10000);
   WriteFile(dir.File("player.exe"), player);
   ToolRun pack = Tool({"pack", dir.File("player.exe"), dir.File("Cwvcom.dat")}, dir.Folder());
   ASSERT_EQ(pack.code, 0) << pack.err;
@@ -125,18 +125,65 @@ TEST(StubTool, PackAndUnpackRoundTripWithoutPrintingTheKey) {
   for (const auto& text : {pack.out, pack.err, unpack.out, unpack.err}) EXPECT_EQ(text.find("Tandem"), std::string::npos);
 }
 
+// The phrase from a plain key file (its first line), or from a settings
+// file as the converter reads Cwvpack.ini; a stub that the phrase does not
+// decipher to a complete executable is refused and nothing is written.
 TEST(StubTool, KeyFromTheSettingOrFromAKeyFile) {
   TempDir dir;
-  WriteFile(dir.File("player.exe"), "MZ player");
+  const std::string player = PeImage(0x1800, 7);
+  WriteFile(dir.File("player.exe"), player);
   WriteFile(dir.File("key.txt"), "Another Phrase\r\n");
   ASSERT_EQ(Tool({"pack", dir.File("player.exe"), dir.File("a.dat"), "--key-file", dir.File("key.txt")}, dir.Folder()).code, 0);
-  // The default phrase does not decipher it to the original...
-  Tool({"unpack", dir.File("a.dat"), dir.File("wrong.exe")}, dir.Folder());
-  EXPECT_NE(ReadFile(dir.File("wrong.exe")), "MZ player");
-  // ...the same phrase given as the setting beside the tool does.
+  struct Case {
+    const char* name;
+    std::string key_file;  // empty: the setting beside the tool
+    bool deciphers;
+  };
+  const Case cases[] = {
+      {"the shipped phrase", "", false},
+      {"the same first line", "Another Phrase\n", true},
+      {"a settings file with the phrase", "; comment\r\n[Stub]\r\nKeyPhrase=Another Phrase\r\n", true},
+      {"a settings file in UTF-16", Utf16("[Stub]\nKeyPhrase=Another Phrase", true), true},
+      {"a settings file without the key: the shipped phrase, not its first line", "[Stub]\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"unpack", dir.File("a.dat"), dir.File("out.exe")};
+    if (!c.key_file.empty()) {
+      WriteFile(dir.File("key.ini"), c.key_file);
+      args.insert(args.end(), {"--key-file", dir.File("key.ini")});
+    }
+    WriteFile(dir.File("out.exe"), "earlier");
+    ToolRun r = Tool(args, dir.Folder());
+    EXPECT_EQ(r.code, c.deciphers ? 0 : 1) << r.err;
+    EXPECT_EQ(ReadFile(dir.File("out.exe")), c.deciphers ? player : "earlier");
+    EXPECT_FALSE(Exists(dir.File("out.exe.part")));
+    if (!c.deciphers) {
+      EXPECT_NE(r.err.find("does not decipher to a complete Windows executable"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  // The same phrase given as the setting beside the tool.
   WriteFile(dir.File("Cwvpack.ini"), "[Stub]\nKeyPhrase=Another Phrase\n");
   ASSERT_EQ(Tool({"unpack", dir.File("a.dat"), dir.File("right.exe")}, dir.Folder()).code, 0);
-  EXPECT_EQ(ReadFile(dir.File("right.exe")), "MZ player");
+  EXPECT_EQ(ReadFile(dir.File("right.exe")), player);
+}
+
+// What deciphers under the right phrase but is no player: a file cut short
+// before it was enciphered, and one whose checksum does not hold.
+TEST(StubTool, RefusesWhatIsNoCompleteExecutable) {
+  TempDir dir;
+  std::string cut = PeImage(0x1800, 3).substr(0, 0x1000);
+  std::string damaged = PeImage(0x1800, 3);
+  damaged[0x80 + 24 + 64] = 1;  // a checksum that the bytes do not give
+  for (const std::string& bytes : {cut, damaged, PatternBytes(5000)}) {
+    WriteFile(dir.File("in.exe"), bytes);
+    ASSERT_EQ(Tool({"pack", dir.File("in.exe"), dir.File("s.dat")}, dir.Folder()).code, 0);
+    ToolRun r = Tool({"unpack", dir.File("s.dat"), dir.File("out.exe")}, dir.Folder());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(Exists(dir.File("out.exe")));
+    EXPECT_FALSE(Exists(dir.File("out.exe.part")));
+  }
 }
 
 TEST(StubTool, BadInputLeavesTheOutputAsItWas) {
