@@ -8,18 +8,25 @@ For Cwvpack.exe, Cwvpack.com, Pixseek.exe and Pixcheck.exe in a distribution fol
   imports    only the system's DLLs, none of the compiler's or libraries'
   manifest   supportedOS for Windows 7, 8, 8.1 and 10/11, asInvoker; for the
              windowed programs DPI awareness "PerMonitorV2, PerMonitor"
-             with dpiAware "true/pm"
+             with dpiAware "true/pm"; the assembly's version that of the
+             version resource and its name the maker's
   resources  every one filed as Japanese (0x0411)
   version    CompanyName, FileDescription, FileVersion, ProductVersion,
              LegalCopyright, InternalName, OriginalFilename; the fixed
              version and the product's strings the same in all four and
              equal to the version the build sets
-and that the README and the help name that version.
+and that the README and the help name that version. Each --player (a
+player deciphered from a stub, NAME=FILE) is checked the same way as a
+console program: headers, imports, manifest, resources, version.
 
 Prints one line per check ("ok: ..." or "FAILED: ...") and last
 "pe-check: N passed, M failed"; exits 1 on any failure.
 
-usage: check-pe.py <dist folder> <version> [--epoch N] [--readme F] [--help-page F]
+With --license F (the project's LICENSE) its copyright line must be the
+version resources' LegalCopyright, which names the MIT License after it.
+
+usage: check-pe.py <dist folder> <version> [--epoch N] [--readme F] [--help-page F] [--player NAME=FILE]...
+                   [--license F]
 """
 import argparse
 import os
@@ -41,6 +48,17 @@ SAME_IN_ALL = ["CompanyName", "FileVersion", "ProductVersion", "LegalCopyright",
 RT_VERSION, RT_MANIFEST = 16, 24
 # DLLs of the compiler and the libraries: none may be imported.
 NOT_SYSTEM = re.compile(r"^(lib|zlib|opencv|png|jpeg)", re.I)
+
+
+def manifest_identity(manifest):
+    """(name, version) of the assembly a manifest describes (its first
+    assemblyIdentity, outside any dependency)."""
+    head = manifest.split("<dependency", 1)[0]
+    m = re.search(r"<assemblyIdentity\b[^>]*>", head)
+    if not m:
+        return None, None
+    attrs = dict(re.findall(r'(\w+)="([^"]*)"', m.group(0)))
+    return attrs.get("name"), attrs.get("version")
 
 
 def dpi_awareness_problems(manifest):
@@ -101,8 +119,9 @@ class Pe:
             names.append(self.cstring(desc[3]))
             o += 20
 
-    def resources(self):
-        """(type, name, language, bytes) of every resource."""
+    def resources(self, names=False):
+        """(type, name, language, bytes) of every resource; with names, a
+        resource named by a string has that string for its name."""
         root_rva, _ = self.dirs[2]
         base = self.offset(root_rva)
         d = self.data
@@ -114,12 +133,19 @@ class Pe:
                 name, target = struct.unpack_from("<II", d, base + off + 16 + 8 * i)
                 yield name, target
 
+        def name_of(n):
+            if not names or not n & 0x80000000:
+                return n
+            at = base + (n & 0x7FFFFFFF)
+            length = struct.unpack_from("<H", d, at)[0]
+            return d[at + 2:at + 2 + 2 * length].decode("utf-16-le")
+
         for t, t_off in entries(0):
             for n, n_off in entries(t_off & 0x7FFFFFFF):
                 for lang, leaf in entries(n_off & 0x7FFFFFFF):
                     rva, size = struct.unpack_from("<II", d, base + leaf)
                     o = self.offset(rva)
-                    out.append((t, n, lang, d[o:o + size]))
+                    out.append((name_of(t), name_of(n), lang, d[o:o + size]))
         return out
 
 
@@ -167,6 +193,8 @@ def main():
     ap.add_argument("--epoch", type=int)
     ap.add_argument("--readme")
     ap.add_argument("--help-page")
+    ap.add_argument("--player", action="append", default=[])
+    ap.add_argument("--license")
     args = ap.parse_args()
     results = []
 
@@ -176,8 +204,13 @@ def main():
 
     quad = tuple(int(x) for x in (args.version.split(".") + ["0"] * 4)[:4])
     seen = {}
-    for exe, (large, subsystem) in PROGRAMS.items():
-        path = os.path.join(args.dist, exe)
+    # (name, file, large-address-aware, subsystem, its original file name)
+    targets = [(exe, os.path.join(args.dist, exe), large, subsystem, exe)
+               for exe, (large, subsystem) in PROGRAMS.items()]
+    for entry in args.player:
+        name, _, path = entry.partition("=")
+        targets.append((name, path, False, 3, "SamplePlayer.exe"))
+    for exe, path, large, subsystem, original in targets:
         try:
             pe = Pe(path)
             res = pe.resources()
@@ -214,6 +247,7 @@ def main():
                 p.append("not asInvoker")
             if subsystem == 2:  # the windowed programs; the console starter has no window
                 p += dpi_awareness_problems(text)
+            manifest_name, manifest_version = manifest_identity(text)
         check(exe + " manifest", p)
 
         langs = sorted({r[2] for r in res})
@@ -234,18 +268,39 @@ def main():
             p.append("fixed versions %s" % (fixed,))
         if strings.get("FileVersion") != args.version:
             p.append("FileVersion %r" % strings.get("FileVersion"))
-        if strings.get("OriginalFilename") != exe or strings.get("InternalName") != exe[:-4]:
+        if strings.get("OriginalFilename") != original or strings.get("InternalName") != original[:-4]:
             p.append("names %r, %r" % (strings.get("OriginalFilename"), strings.get("InternalName")))
         check(exe + " version resource", p)
+        if len(manifests) == 1:
+            p = []
+            if manifest_version != ".".join(map(str, fixed[0])):
+                p.append("the manifest's version %r, the version resource's %s" %
+                         (manifest_version, ".".join(map(str, fixed[0]))))
+            if not (manifest_name or "").startswith(strings.get("CompanyName", "") + "."):
+                p.append("the manifest names %r, not the maker %r" % (manifest_name, strings.get("CompanyName")))
+            check(exe + " manifest's version and maker are the version resource's", p)
         seen[exe] = strings
 
-    if len(seen) == len(PROGRAMS):
+    if len(seen) == len(targets):
         p = []
         for key in SAME_IN_ALL:
             values = {s.get(key) for s in seen.values()}
             if len(values) != 1:
                 p.append("%s differs: %s" % (key, sorted(map(str, values))))
-        check("version strings the same in all %d" % len(PROGRAMS), p)
+        check("version strings the same in all %d" % len(targets), p)
+
+    if args.license and seen:
+        # The project's licence: its copyright line is the version resources',
+        # which name the licence after it.
+        text = open(args.license, encoding="utf-8-sig").read()
+        line = next((l.strip() for l in text.splitlines() if l.startswith("Copyright")), "")
+        legal = next(iter(seen.values())).get("LegalCopyright", "")
+        p = []
+        if not text.startswith("MIT License"):
+            p.append("%s is not the MIT License" % args.license)
+        if legal != line + ". MIT License":
+            p.append("LegalCopyright %r, not %r" % (legal, line + ". MIT License"))
+        check("the licence's copyright line is the version resources', which name the MIT License", p)
 
     for what, path in (("README", args.readme), ("help", args.help_page)):
         if path:
