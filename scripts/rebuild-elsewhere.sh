@@ -29,7 +29,7 @@ if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   exit 2
 fi
 commit=$(git rev-parse HEAD)
-version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(eval "$(cmake -P cmake/product.cmake)"; echo "$CWV_VERSION")
 zip_name=Cwvpack-$version-win32.zip
 
 other=$(mktemp -d /var/tmp/cwv-elsewhere.XXXXXX)

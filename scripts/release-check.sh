@@ -34,25 +34,27 @@ zip_listing() { unzip -Z1 "$1"; }
 expected_listing() { # docs/shipped-files.txt, inside the zip's folder
   sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e "s|^|$1/|" docs/shipped-files.txt
 }
-has_notices() { # every library linked in, with a phrase of its licence
-  local n=$1
-  grep -q "^OpenCV .*Apache License 2.0 and 3-clause BSD License" "$n" && grep -q "Apache License" "$n" &&
-    grep -q "License Agreement" "$n" && grep -q "For Open Source Computer Vision Library" "$n" &&
-    grep -q "^libpng " "$n" && grep -q "PNG Reference Library License" "$n" &&
-    grep -q "^libjpeg-turbo " "$n" && grep -q "Independent JPEG Group" "$n" &&
-    grep -q "^zlib " "$n" && grep -q "Jean-loup Gailly and Mark Adler" "$n" &&
-    grep -q "^mingw-w64 runtime and winpthreads " "$n" && grep -q "winpthreads" "$n" &&
-    grep -q "^GCC runtime libraries" "$n" && grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$n" &&
-    grep -q "Cwvpack.com, Pixseek.exe and Pixcheck.exe, and into the sample player" "$n"
+# The notices check, its self-test and the notices Pixseek.exe carries, on
+# the link maps of a build tree (linkmaps/programs.txt names them).
+programs_of() { mapfile -t programs <"$1/linkmaps/programs.txt"; }
+notices_hold_what_is_linked() { # tree notices
+  programs_of "$1"
+  python3 scripts/notices.py check "$cache_dir" "$2" "${programs[@]}"
 }
-# The notices check must see a holder go: the Mersenne Twister's taken out
-# of a copy of the notices, it fails and names them.
-notices_miss_a_holder() {
-  local doctored=$results/notices-without-a-holder.txt out
-  grep -v "Makoto Matsumoto and Takuji Nishimura" "$1" >"$doctored"
-  if out=$(python3 scripts/notices.py check "$cache_dir" "$doctored"); then return 1; fi
-  echo "$out"
-  grep -q "holder 'Makoto Matsumoto and Takuji Nishimura' is not in the notices" <<<"$out"
+pixseek_carries_its_notices() { # tree Pixseek.exe
+  local embedded=$results/pixseek-notices.txt
+  python3 scripts/notices.py embedded "$2" "$embedded" &&
+    python3 scripts/notices.py check "$cache_dir" "$embedded" "Pixseek.exe=$1/linkmaps/Pixseek.map" &&
+    diff <(python3 scripts/notices.py linked "$cache_dir" "Pixseek.exe=$1/linkmaps/Pixseek.map") \
+      <(python3 scripts/notices.py linked "$cache_dir" "Pixseek.exe=$1/linkmaps/pixseek_link_probe.map")
+}
+# Notepad before Windows 10 runs LF-only lines together. (The notices' mark
+# and encoding are read back under Wine: tests/win/release.)
+ends_lines_with_crlf() { # files...
+  local f
+  for f in "$@"; do
+    [ -s "$f" ] && ! grep -q $'[^\r]$' "$f" && ! grep -q $'^$' "$f" || { echo "$f: a line without CR LF"; return 1; }
+  done
 }
 same_programs() {
   local f
@@ -61,7 +63,7 @@ same_programs() {
   done
 }
 cache_dir=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
-version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+version=$(eval "$(cmake -P cmake/product.cmake)"; echo "$CWV_VERSION")
 commit=$(git rev-parse HEAD)
 release_start=$SECONDS
 if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
@@ -73,10 +75,19 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   stage=$clone/build/release/stage/Cwvpack-$version
   unpacked=$clone/build/release/unpacked
   verdict "the zip holds what a user installs" diff <(zip_listing "$zip_file") <(expected_listing "Cwvpack-$version")
-  verdict "a notice for each library linked in" has_notices "$stage/THIRD-PARTY-NOTICES.txt"
-  verdict "the notices hold every holder and licence of the files compiled in" \
-    python3 scripts/notices.py check "$cache_dir" "$stage/THIRD-PARTY-NOTICES.txt"
-  verdict "the notices check fails when a holder is taken out" notices_miss_a_holder "$stage/THIRD-PARTY-NOTICES.txt"
+  ctree=$clone/build/release/windows
+  verdict "the notices hold every holder, licence text and required statement of what the programs link, and nothing else" \
+    notices_hold_what_is_linked "$ctree" "$stage/THIRD-PARTY-NOTICES.txt"
+  programs_of "$ctree"
+  python3 scripts/notices.py selftest "$cache_dir" "$stage/THIRD-PARTY-NOTICES.txt" "${programs[@]}" |
+    tee "$results/notices-selftest.txt" | grep -v '^ok: '
+  read -r st_ok st_bad < <(sed -n 's/^notices-selftest: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/notices-selftest.txt")
+  passed=$((passed + ${st_ok:-0}))
+  failed=$((failed + ${st_bad:-1}))
+  verdict "Pixseek.exe carries the notices of what it links (the probe links what it links)" \
+    pixseek_carries_its_notices "$ctree" "$stage/Pixseek.exe"
+  verdict "the notices, the licence, the read-me and the checksums end their lines with CR LF" \
+    ends_lines_with_crlf "$stage/THIRD-PARTY-NOTICES.txt" "$stage/LICENSE.txt" "$stage/README.txt" "$stage/SHA256SUMS"
   python3 scripts/check-release-docs.py docs/shipped-files.txt README.md docs/release-readme.ja.txt "$stage" |
     tee "$results/docs-check.txt" | grep -v '^ok: '
   read -r docs_ok docs_bad < <(sed -n 's/^docs-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/docs-check.txt")
@@ -87,12 +98,20 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   # No shipped file names a folder of the build machine: the zip, its files,
   # the sample player inside each stub, deciphered, and the pages compiled
   # into the help (which holds them compressed).
+  # The players inside the stubs, deciphered as the converter deciphers them:
+  # under the key phrase that Cwvpack.ini sets, each a complete executable.
   players=$clone/build/release/players
   mkdir -p "$players"
+  player_args=()
   for stub in Cwvcom Cwvcomu; do
-    "$clone/build/release/windows/host/cwvstub" unpack "$unpacked/Cwvpack-$version/$stub.dat" "$players/$stub.player.exe" \
-      --key-file "$unpacked/Cwvpack-$version/Cwvpack.ini" >>"$results/release.log" 2>&1
+    verdict "$stub.dat deciphers under Cwvpack.ini's key phrase to a complete player" \
+      "$ctree/host/cwvstub" unpack "$unpacked/Cwvpack-$version/$stub.dat" "$players/$stub.player.exe" \
+      --key-file "$unpacked/Cwvpack-$version/Cwvpack.ini"
+    player_args+=(--player "$stub.dat=$players/$stub.player.exe")
   done
+  verdict "a wrong key phrase deciphers no player and writes nothing" bash -c "printf 'Wrong Phrase\n' >'$players/wrong.txt' &&
+    ! '$ctree/host/cwvstub' unpack '$unpacked/Cwvpack-$version/Cwvcom.dat' '$players/wrong.exe' --key-file '$players/wrong.txt' &&
+    [ ! -e '$players/wrong.exe' ]"
   verdict "no shipped file names a folder of the build machine" python3 scripts/check-host-paths.py \
     --folder "$cache_dir" --folder "$root" --folder "$clone" "$zip_file" "$unpacked/Cwvpack-$version" "$players" \
     "$clone/build/release/windows/help/stage"
@@ -102,12 +121,26 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   verdict "the release command on build/windows" bash -c "CWV_RELEASE_TREE='$root/build/windows' \
     CWV_RELEASE_DIR='$root/build/release-local' scripts/release.sh" &&
     verdict "the zip made from build/windows is byte-identical" cmp "$zip_file" "$local_zip"
+  # A checkout that made this release, after a new commit, makes the zip
+  # that a fresh clone of that commit makes.
+  used_checkout_matches_a_fresh_clone() {
+    local later=$(($(git -C "$clone" log -1 --format=%ct) + 86400)) fresh=$root/build/release-check-fresh
+    GIT_COMMITTER_DATE="@$later" GIT_AUTHOR_DATE="@$later" git -C "$clone" -c user.name=check \
+      -c user.email=check@invalid commit -q --allow-empty -m "a later commit" &&
+      "$clone/scripts/release.sh" &&
+      ! cmp -s "$zip_file" "$results/first.zip" &&
+      rm -rf "$fresh" && git clone -q "$clone" "$fresh" && "$fresh/scripts/release.sh" &&
+      cmp "$zip_file" "$fresh/build/release/${zip_file##*/}"
+  }
+  cp "$zip_file" "$results/first.zip"
   python3 scripts/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct "$commit")" --readme README.md \
-    --help-page "$clone/build/release/windows/help/configured/index.html" | tee "$results/pe-check.txt" | grep -v '^ok: '
+    --help-page "$clone/build/release/windows/help/configured/index.html" "${player_args[@]}" --license LICENSE |
+    tee "$results/pe-check.txt" | grep -v '^ok: '
   read -r pe_ok pe_bad < <(sed -n 's/^pe-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/pe-check.txt")
   passed=$((passed + ${pe_ok:-0}))
   failed=$((failed + ${pe_bad:-1}))
   echo "release: $(stat -c %s "$zip_file") bytes, $(zip_listing "$zip_file" | wc -l) files"
+  verdict "a used checkout's release after a new commit equals a fresh clone's" used_checkout_matches_a_fresh_clone
 else
   echo "!! the release command failed in a fresh clone"
   tail -n 20 "$results/release.log"

@@ -7,8 +7,10 @@
 # read-me (README.txt), THIRD-PARTY-NOTICES.txt (the licences of what the
 # programs link, from their link maps: scripts/notices.py) and SHA256SUMS.
 #
-# The same commit gives the same bytes wherever it is built: the PE
-# timestamps and the zip's file times are the commit's time, and the zip
+# The same commit gives the same bytes wherever it is built, and in a build
+# tree that made the release of another commit: the PE timestamps, the
+# help's time and the zip's file times are the commit's time (the build
+# makes again what carries it when it changes: CMakeLists.txt), and the zip
 # lists its files in a fixed order without extra attributes.
 #   CWV_CACHE_DIR     the libraries cross-built by scripts/setup.sh
 #   CWV_RELEASE_DIR   where to put the zip (default build/release)
@@ -21,10 +23,11 @@ cd "$root"
 CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
 export CWV_CACHE_DIR=$CACHE_DIR
 out=${CWV_RELEASE_DIR:-$root/build/release}
-version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
-product=$(sed -n 's/^set(CWV_PRODUCT_NAME "\(.*\)")$/\1/p' CMakeLists.txt)
-copyright=$(sed -n 's/^set(CWV_COPYRIGHT "\(.*\)")$/\1/p' CMakeLists.txt)
+# The version, the product's name, the copyright line and the licence, as
+# cmake/product.cmake sets them for the build.
+eval "$(cmake -P cmake/product.cmake)"
+version=$CWV_VERSION product=$CWV_PRODUCT_NAME copyright=$CWV_COPYRIGHT licence=$CWV_LICENSE
+[ -n "$version" ] || { echo "no version in cmake/product.cmake" >&2; exit 1; }
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
@@ -56,7 +59,7 @@ for f in "${files[@]:0:${#files[@]}-4}"; do cp "$dist/$f" "$stage/$f"; done
 
 # --- The read-me: Shift-JIS with CR LF, as Notepad on every Windows reads it.
 crlf() { sed 's/\r*$/\r/'; }
-sed -e "s/@PRODUCT@/$product/" -e "s/@VERSION@/$version/" -e "s/@COPYRIGHT@/$copyright/" \
+sed -e "s|@PRODUCT@|$product|" -e "s|@VERSION@|$version|" -e "s|@COPYRIGHT@|$copyright|" -e "s|@LICENSE@|$licence|" \
   docs/release-readme.ja.txt | iconv -f UTF-8 -t CP932 | crlf >"$stage/README.txt"
 
 # --- The notices: written by the build from the link maps of every shipped
