@@ -17,7 +17,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "imagefinder/win32/pixcheck_ids.h"
+#include "viewer/win32/pixcheck_ids.h"
 #include "tests/unit/test_support.h"
 #include "tests/win/win_harness.h"
 

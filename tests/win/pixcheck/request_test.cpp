@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "imagefinder/viewer_text.h"
+#include "viewer/words.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"
 #include "wizard/real_input.h"

@@ -16,9 +16,9 @@
 
 #include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
-#include "imagefinder/viewer_search.h"
-#include "imagefinder/viewer_text.h"
-#include "tests/unit/imagefinder/scene_support.h"
+#include "viewer/search.h"
+#include "viewer/words.h"
+#include "tests/unit/viewer/scene_support.h"
 
 using namespace imagefinder;
 using namespace imagefinder::viewer;

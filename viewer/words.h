@@ -2,7 +2,7 @@
 // The match viewer's own rules, apart from its window: what it says about a
 // search (in Japanese, UTF-8), the command it copies for a macro, how its
 // command line and dropped files fill the fields (its stored settings are in
-// pixcheck_settings.h, the displays it captures in capture_displays.h).
+// settings.h, the displays it captures in capture_displays.h).
 
 #include <cstdint>
 #include <climits>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "imagefinder/viewer_search.h"
+#include "viewer/search.h"
 
 namespace imagefinder::viewer {
 

@@ -10,9 +10,9 @@
 
 #include "base/win32/dpi.h"
 #include "base/window_placement.h"
-#include "imagefinder/win32/pixcheck_ids.h"
-#include "imagefinder/win32/pixcheck_services.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/pixcheck_ids.h"
+#include "viewer/win32/pixcheck_services.h"
+#include "viewer/win32/uniPixcheck.h"
 
 namespace imagefinder::win32 {
 namespace {

@@ -20,10 +20,10 @@
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
-#include "imagefinder/viewer_search.h"
-#include "imagefinder/viewer_text.h"
+#include "viewer/search.h"
+#include "viewer/words.h"
 #include "tests/unit/imagefinder/image_fixtures.h"
-#include "tests/unit/imagefinder/scene_support.h"
+#include "tests/unit/viewer/scene_support.h"
 #include "tests/unit/test_support.h"
 
 using namespace imagefinder;

@@ -1,4 +1,4 @@
-#include "imagefinder/pixcheck_settings.h"
+#include "viewer/settings.h"
 
 #include <charconv>
 

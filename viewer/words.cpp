@@ -1,4 +1,4 @@
-#include "imagefinder/viewer_text.h"
+#include "viewer/words.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -16,9 +16,9 @@
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "base/win32/dpi.h"
-#include "imagefinder/win32/pixcheck_ids.h"
-#include "imagefinder/win32/pixcheck_services.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/pixcheck_ids.h"
+#include "viewer/win32/pixcheck_services.h"
+#include "viewer/win32/uniPixcheck.h"
 
 namespace imagefinder::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "imagefinder/capture_displays.h"
+#include "viewer/capture_displays.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/uniPixcheck.h"
 
 #include <commctrl.h>
 #include <commdlg.h>
@@ -18,10 +18,10 @@
 #include "base/utf.h"
 #include "base/win32/dpi.h"
 #include "imagefinder/finder_io.h"
-#include "imagefinder/win32/pixcheck_ids.h"
-#include "imagefinder/win32/pixcheck_panels.h"
-#include "imagefinder/win32/pixcheck_resource.h"
-#include "imagefinder/win32/pixcheck_services.h"
+#include "viewer/win32/pixcheck_ids.h"
+#include "viewer/win32/pixcheck_panels.h"
+#include "viewer/win32/pixcheck_resource.h"
+#include "viewer/win32/pixcheck_services.h"
 
 namespace imagefinder::win32 {
 namespace {

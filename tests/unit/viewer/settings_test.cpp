@@ -5,8 +5,8 @@
 
 #include <climits>
 
-#include "imagefinder/capture_displays.h"
-#include "imagefinder/pixcheck_settings.h"
+#include "viewer/capture_displays.h"
+#include "viewer/settings.h"
 
 using namespace imagefinder::viewer;
 

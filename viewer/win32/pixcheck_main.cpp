@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/utf.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/uniPixcheck.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   // No system box for a path on a drive without a medium: a file that

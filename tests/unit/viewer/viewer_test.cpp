@@ -15,11 +15,11 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "imagefinder/finder_io.h"
-#include "imagefinder/latest_worker.h"
+#include "base/latest_worker.h"
 #include "imagefinder/matching.h"
-#include "imagefinder/viewer_search.h"
-#include "imagefinder/viewer_text.h"
-#include "tests/unit/imagefinder/scene_support.h"
+#include "viewer/search.h"
+#include "viewer/words.h"
+#include "tests/unit/viewer/scene_support.h"
 #include "tests/unit/test_support.h"
 
 using namespace imagefinder;

@@ -22,12 +22,12 @@
 
 #include "base/win32/handles.h"
 #include "base/window_placement.h"
-#include "imagefinder/capture_displays.h"
-#include "imagefinder/latest_worker.h"
-#include "imagefinder/pixcheck_settings.h"
-#include "imagefinder/win32/pixcheck_view.h"
-#include "imagefinder/viewer_search.h"
-#include "imagefinder/viewer_text.h"
+#include "viewer/capture_displays.h"
+#include "base/latest_worker.h"
+#include "viewer/settings.h"
+#include "viewer/win32/pixcheck_view.h"
+#include "viewer/search.h"
+#include "viewer/words.h"
 
 namespace imagefinder::win32 {
 
@@ -137,7 +137,7 @@ class TfrmPixcheck {
   void UpdateStatus();
 
   // The stored settings and the place they give the window
-  // (pixcheck_settings.cpp).
+  // (pixcheck_placement.cpp).
   void LoadSettings();
   void SaveSettings();
 

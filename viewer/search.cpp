@@ -1,4 +1,4 @@
-#include "imagefinder/viewer_search.h"
+#include "viewer/search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
-#include "imagefinder/viewer_text.h"
+#include "viewer/words.h"
 
 namespace imagefinder::viewer {
 

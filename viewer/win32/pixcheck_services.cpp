@@ -1,4 +1,4 @@
-#include "imagefinder/win32/pixcheck_services.h"
+#include "viewer/win32/pixcheck_services.h"
 
 #include <cstring>
 #include <exception>

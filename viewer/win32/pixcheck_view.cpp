@@ -1,4 +1,4 @@
-#include "imagefinder/win32/pixcheck_view.h"
+#include "viewer/win32/pixcheck_view.h"
 
 #include <algorithm>
 #include <cmath>

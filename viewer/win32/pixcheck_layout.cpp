@@ -13,8 +13,8 @@
 
 #include "base/utf.h"
 #include "base/win32/dpi.h"
-#include "imagefinder/win32/pixcheck_ids.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/pixcheck_ids.h"
+#include "viewer/win32/uniPixcheck.h"
 
 namespace imagefinder::win32 {
 namespace {
