@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include <opencv2/core.hpp>
 
 #include "imagefinder/finder_io.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
 
 namespace imagefinder::viewer {
 namespace {
@@ -122,24 +123,7 @@ std::string RefusalText(const SearchOutcome& o) {
   return "照合できません：メモリが足りません。\r\n小さな検索画像を使うか、ほかのプログラムを閉じてください。";
 }
 
-std::optional<int32_t> StrictInt(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return std::nullopt;
-  int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    v = v * 10 + (text[i] - '0');
-    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (text[0] == '-') v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(v);
-}
-
 }  // namespace
-
-int MethodChoice(int32_t MethodNo) { return MethodNo == 1 || MethodNo == 3 ? MethodNo : 2; }
 
 std::string MethodName(int choice) {
   switch (choice) {
@@ -174,20 +158,6 @@ std::string RangeWords(const Separation& s) {
   return std::to_string(*s.From) + "～" + to + count;
 }
 
-// The method (1 or 2) whose best placement is the template (convincing)
-// at another place than method 3's, the recommended one first; 0 when none.
-int OtherMethodThatFindsIt(const SearchOutcome& o) {
-  const MatchOutputs& third = o.MethodPlacements[2];
-  const int recommended = RecommendedMethod(o, 3);
-  for (int choice : {recommended, 1, 2}) {
-    if (choice == 0) continue;
-    const BestJudgement j = JudgeBestPlacement(o, choice);
-    if (j.Judged && j.Convincing && (j.X != third.MatchX || j.Y != third.MatchY)) return choice;
-  }
-  return 0;
-}
-
-// "（テンプレートの (x,y) から w×h）": where a look-alike differs.
 std::string RegionWords(const BestJudgement& j) {
   return "（テンプレートの " + Position(j.Region.x, j.Region.y) + " から " + std::to_string(j.Region.width) + "×" +
          std::to_string(j.Region.height) + "、比較の枠）";
@@ -301,73 +271,10 @@ std::string RangeText(const SearchOutcome& o) {
   }
 }
 
-bool RangeTextWarns(const SearchOutcome& o) {
-  if (o.Failure != LoadFailure::None || o.Match.Status != MatchStatus::Matched) return true;
-  if (!o.Match.Outputs.Found || !JudgeBestPlacement(o).Convincing) return true;
-  const AmbiguityVerdict a = Ambiguity(o);
-  return a.Rival && a.Rival->Found;
-}
-
-std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
-                           const std::string& ImagePath, int32_t MethodNo, int32_t ThresholdOffset) {
-  auto quote = [](const std::string& path) {
-    size_t backslashes = 0;
-    while (backslashes < path.size() && path[path.size() - 1 - backslashes] == '\\') ++backslashes;
-    return "\"" + path + std::string(backslashes, '\\') + "\"";
-  };
-  return (PixseekPath.empty() ? std::string("Pixseek.exe") : quote(PixseekPath)) + " " + quote(TemplatePath) + " " +
-         quote(ImagePath) + " " + std::to_string(MethodNo) + " " + std::to_string(ThresholdOffset);
-}
-
-std::optional<int32_t> ParseThresholdText(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const size_t last = text.find_last_not_of(" \t");
-  std::string number = text.substr(first, last - first + 1);
-  const bool plus = number[0] == '+';
-  if (plus) number.erase(0, 1);
-  if (plus && (number.empty() || number[0] == '-')) return std::nullopt;
-  return StrictInt(number);
-}
-
 std::string ThresholdTextHint() {
   return "T には " + std::to_string(kMinThreshold) + " ～ " + std::to_string(kMaxThreshold) +
          " の整数を半角数字で入力してください（符号 + と - は使えます）。";
 }
-
-ViewerArguments ParseArguments(const std::vector<std::string>& args) {
-  ViewerArguments a;
-  if (args.size() > 0) a.TemplatePath = args[0];
-  if (args.size() > 1) a.ImagePath = args[1];
-  if (args.size() > 2) a.MethodNo = StrToIntOrZero(args[2]);
-  if (args.size() > 3) a.ThresholdOffset = StrToIntOrZero(args[3]);
-  return a;
-}
-
-DropTargets PlaceDroppedFiles(bool template_empty, bool image_empty, const std::vector<std::string>& files) {
-  DropTargets d;
-  if (files.empty()) return d;
-  if (!template_empty && !image_empty) {
-    if (files.size() == 1) {
-      d.ImagePath = files[0];
-    } else {
-      d.TemplatePath = files[0];
-      d.ImagePath = files[1];
-    }
-    return d;
-  }
-  size_t next = 0;
-  if (template_empty) d.TemplatePath = files[next++];
-  if (image_empty && next < files.size()) d.ImagePath = files[next];
-  return d;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t end = path.find_last_of("\\/:");
-  if (end == std::string::npos) return {};
-  return path.substr(0, path[end] == ':' ? end + 1 : end);
-}
-
 
 namespace {
 
@@ -385,45 +292,12 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Whether the rules scored the placement by its value (rules 4 to 6); the
-// first three reject it whatever T is.
-bool Scored(const Verdict& v) { return v.Rule >= 4; }
-
 }  // namespace
 
 std::string PlacementsText(const SearchOutcome& o) {
   std::vector<std::string> lines;
   for (const Placement& p : o.Placements) lines.push_back(PlacementLine(p));
   return JoinLines(lines);
-}
-
-AmbiguityVerdict Ambiguity(const SearchOutcome& o) {
-  AmbiguityVerdict a;
-  if (o.Placements.size() < 2 || o.Match.Status != MatchStatus::Matched) return a;
-  const MatchMethod method = MethodFromNumber(o.Job.MethodNo);
-  auto verdict = [&](const Placement& p) {
-    return JudgePlacement(o.Match, method, p.Value, p.X, p.Y, o.Job.ThresholdOffset);
-  };
-  const Placement& best = o.Placements[0];
-  if (!Scored(verdict(best)) || !JudgeBestPlacement(o).Convincing) return a;
-  // Runner-ups that rules 1 to 3 reject are never found and never compete.
-  std::optional<int32_t> highest;
-  for (size_t i = 1; i < o.Placements.size(); ++i) {
-    const Placement& p = o.Placements[i];
-    if (!Scored(verdict(p))) continue;
-    if (!highest || p.Score > *highest) highest = p.Score;
-    const bool close = int64_t{best.Score} - p.Score <= 5;
-    if (!a.Rival && (p.Found || close)) a.Rival = p;
-  }
-  if (!a.Rival) return a;
-  // Rules 4 and 5 find a placement exactly when its score is at least T, so
-  // only the best is found for T above every runner-up's score and up to
-  // the best's. Method 3 has no threshold.
-  if (method != MatchMethod::CCoeff && highest && *highest < best.Score) {
-    a.OnlyBestFrom = *highest + 1;
-    a.OnlyBestTo = best.Score;
-  }
-  return a;
 }
 
 std::string AmbiguityWarning(const SearchOutcome& o) {
@@ -451,33 +325,6 @@ std::string AmbiguityWarning(const SearchOutcome& o) {
     second = "最良の位置だけが見つかる T はありません（同じスコアの候補があります）。テンプレートを見分けのつく部分に変えてください";
   }
   return first + "\r\n" + second;
-}
-
-Separation SeparationOf(const SearchOutcome& o, int choice) {
-  Separation s;
-  if (choice < 1 || choice > 3) return s;
-  const MethodAdvice& m = o.Methods[choice - 1];
-  if (!m.Best || m.Rule < 4) return s;
-  if (m.RunnerUp) s.Gap = static_cast<int32_t>(
-      std::clamp<int64_t>(int64_t{m.Best->Score} - m.RunnerUp->Score, INT32_MIN, INT32_MAX));
-  if (choice == 3 || !JudgeBestPlacement(o, choice).Convincing) return s;
-  if (m.RunnerUp && m.RunnerUp->Score >= m.Best->Score) return s;
-  s.Any = true;
-  s.To = m.Best->Score;
-  if (m.RunnerUp) {
-    s.From = m.RunnerUp->Score + 1;
-    s.Width = int64_t{s.To} - *s.From + 1;
-  } else {
-    s.Width = INT64_MAX;
-  }
-  return s;
-}
-
-int RecommendedMethod(const SearchOutcome& o, int selected_choice) {
-  const Separation one = SeparationOf(o, 1), two = SeparationOf(o, 2);
-  if (!one.Any && !two.Any) return 0;
-  if (one.Width != two.Width) return one.Width > two.Width ? 1 : 2;
-  return selected_choice == 2 ? 2 : 1;
 }
 
 namespace {
