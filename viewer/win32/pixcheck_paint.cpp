@@ -11,6 +11,7 @@
 #include "viewer/win32/pixcheck_form.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "viewer/win32/pixcheck_panels.h"
+#include "viewer/texts.h"
 
 namespace imagefinder::win32 {
 
@@ -75,7 +76,7 @@ void TfrmPixcheck::Paint() {
   RECT local{0, 0, w, h};
   FillRect(mem, &local, GetSysColorBrush(COLOR_APPWORKSPACE));
   view_.Draw(mem, Outlines());
-  if (ShowsPrevious() && !view_.Empty()) Veil(mem, local, static_cast<HFONT>(font_.Get()), "前回の検索の結果です（検索中）");
+  if (ShowsPrevious() && !view_.Empty()) Veil(mem, local, static_cast<HFONT>(font_.Get()), viewer::texts::kPreviousVeil);
   BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
   RECT edge = area;
   InflateRect(&edge, 2, 2);
@@ -104,14 +105,14 @@ std::vector<Outline> TfrmPixcheck::Outlines() const {
 void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   HGDIOBJ old_font = SelectObject(dc, font_.Get());
-  std::string matched_caption = "一致した部分";
+  std::string matched_caption = viewer::texts::kMatchedCaption;
   if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
     const MatchOutputs& out = shown_->Match.Outputs;
     matched_caption += " (" + std::to_string(out.MatchX) + ", " + std::to_string(out.MatchY) + ")";
   }
   const cv::Mat none;
   const cv::Mat& templ = shown_ ? shown_->TemplatePicture : none;
-  std::string templ_caption = "テンプレート";
+  std::string templ_caption = viewer::texts::kTemplateCaption;
   if (!templ.empty()) {
     const double s = ComparisonScale(templ.cols, templ.rows, item.rcItem.right - item.rcItem.left,
                                      item.rcItem.bottom - item.rcItem.top - Scaled(16), 12);
@@ -139,10 +140,10 @@ void TfrmPixcheck::DrawLegendItem(const DRAWITEMSTRUCT& item) {
     // Worse on the left, better (the heat map's hot end) on the right.
     // Which scale: on real screens its cold end is where the best tenth
     // begins, so that near misses show.
-    std::string words = legend.FromPercentile
-                            ? "左端は上位 " + std::to_string(100 - viewer::kHeatPercentile) + " % の境（それより悪い位置も青）、"
-                            : "左端は最も悪い値、";
-    words += legend.LowerIsBetter ? "右ほどよく一致（値が低いほど一致）" : "右ほどよく一致（値が高いほど一致）";
+    std::string words = legend.FromPercentile ? viewer::texts::Fill(viewer::texts::kLegendLeftPercentile,
+                                                                    {std::to_string(100 - viewer::kHeatPercentile)})
+                                              : std::string(viewer::texts::kLegendLeftWorst);
+    words += legend.LowerIsBetter ? viewer::texts::kLegendRightLower : viewer::texts::kLegendRightHigher;
     DrawLegend(dc, item.rcItem, legend.LowerIsBetter ? legend.Max : legend.Min,
                legend.LowerIsBetter ? legend.Min : legend.Max, words);
   } else {

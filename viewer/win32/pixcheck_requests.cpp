@@ -10,6 +10,7 @@
 
 #include "viewer/win32/pixcheck_form.h"
 #include "viewer/win32/pixcheck_ids.h"
+#include "viewer/texts.h"
 
 namespace imagefinder::win32 {
 namespace {
@@ -113,7 +114,7 @@ void TfrmPixcheck::ShowOutcome() {
     matched_ = cv::Mat();
     SetFieldText(kResult, "");
     SetFieldText(kValues, "");
-    SetFieldText(kRange, "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）");
+    SetFieldText(kRange, viewer::texts::kChooseImages);
     for (int id : {kPlacements, kWarning, kMethods, kMethod3Note, kLegend}) SetFieldText(id, "");
   } else {
     const viewer::SearchOutcome& o = *shown_;
@@ -152,19 +153,19 @@ void TfrmPixcheck::MarkPrevious() {
 void TfrmPixcheck::UpdateStatus() {
   std::string text;
   if (countdown_ > 0) {
-    text = std::to_string(countdown_) + " 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
+    text = viewer::texts::Fill(viewer::texts::kCountdown, {std::to_string(countdown_)});
   } else if (threshold_invalid_) {
     text = viewer::ThresholdTextHint();
   } else if (ShowsPrevious()) {
-    text = shown_ ? "検索中…（表示は前回の検索の結果です）" : "検索中…";
+    text = shown_ ? viewer::texts::kSearchingPrevious : viewer::texts::kSearching;
   } else if (!note_.empty()) {
     text = note_;
   } else if (!hover_.empty()) {
     text = hover_;
   } else if (capture_ && FieldText(kImagePath).empty()) {
-    text = "画面キャプチャ " + std::to_string(capture_->cols) + " × " + std::to_string(capture_->rows) +
-           (capture_name_.empty() ? "" : "（" + capture_name_ + "）") +
-           "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
+    text = viewer::texts::Fill(viewer::texts::kUnsavedCapture,
+                               {std::to_string(capture_->cols), std::to_string(capture_->rows),
+                                capture_name_.empty() ? "" : "（" + capture_name_ + "）"});
   }
   if (FieldText(kStatus) != text) SetFieldText(kStatus, text);
 }

@@ -18,6 +18,7 @@
 #include "base/utf.h"
 #include "base/win32/dpi.h"
 #include "imagefinder/finder_io.h"
+#include "viewer/texts.h"
 #include "viewer/win32/pixcheck_form.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "viewer/win32/pixcheck_panels.h"
@@ -30,7 +31,6 @@ namespace {
 using namespace pixcheck;
 using namespace form;
 
-constexpr char kCaption[] = "Pixcheck 画像検索の確認";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
 #ifndef WM_DPICHANGED
@@ -40,7 +40,7 @@ constexpr UINT WM_DPICHANGED = 0x02E0;
 HFONT MakeFont(int height, int weight) {
   return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     base::Widen("ＭＳ Ｐゴシック").c_str());
+                     base::Widen(viewer::texts::kFontName).c_str());
 }
 
 // The controls that tell the shown search's outcome: greyed while it is the
@@ -81,7 +81,7 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   // window landed on.
   dpi_ = ::win32::SystemDpi();
   const SIZE first = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
-  handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(viewer::texts::kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             first.cx, first.cy, nullptr, nullptr, instance_, this);
   if (!handle_) throw std::runtime_error("the window cannot be made");
   ApplyDpi(::win32::DpiForWindow(handle_));
@@ -155,23 +155,23 @@ HWND TfrmPixcheck::AddControl(const wchar_t* cls, const char* text, DWORD style,
 void TfrmPixcheck::CreateControls() {
   // In the tab order: the two fields with their buttons, the capture, the
   // method, T, the heat map, copying, and the result line.
-  AddControl(L"STATIC", "テンプレート画像(&E)：", SS_LEFTNOWORDWRAP, kTemplateLabel);
+  AddControl(L"STATIC", viewer::texts::kTemplateLabel, SS_LEFTNOWORDWRAP, kTemplateLabel);
   AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, kTemplatePath, WS_EX_CLIENTEDGE);
   HWND browse_template = AddControl(WC_BUTTONW, "", WS_TABSTOP | BS_OWNERDRAW, kTemplateBrowse);
-  AddControl(L"STATIC", "検索画像(&I)：", SS_LEFTNOWORDWRAP, kImageLabel);
+  AddControl(L"STATIC", viewer::texts::kImageLabel, SS_LEFTNOWORDWRAP, kImageLabel);
   AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, kImagePath, WS_EX_CLIENTEDGE);
   HWND browse_image = AddControl(WC_BUTTONW, "", WS_TABSTOP | BS_OWNERDRAW, kImageBrowse);
-  AddControl(WC_BUTTONW, "画面を取り込む(&S)", WS_TABSTOP | BS_PUSHBUTTON, kCapture);
-  AddControl(WC_BUTTONW, "保存(&V)…", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kSave);
+  AddControl(WC_BUTTONW, viewer::texts::kCaptureButton, WS_TABSTOP | BS_PUSHBUTTON, kCapture);
+  AddControl(WC_BUTTONW, viewer::texts::kSaveButton, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kSave);
 
-  AddControl(L"STATIC", "方式：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMethodLabel);
+  AddControl(L"STATIC", viewer::texts::kMethodLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMethodLabel);
   const int radios[] = {kRad1, kRad2, kRad3};
   for (int choice = 1; choice <= 3; ++choice) {
-    const std::string text = std::to_string(choice) + " " + viewer::MethodName(choice) + "(&" + std::to_string(choice) + ")";
+    const std::string text = viewer::texts::Fill(viewer::texts::kMethodRadio, {std::to_string(choice), viewer::MethodName(choice)});
     AddControl(WC_BUTTONW, text.c_str(), BS_AUTORADIOBUTTON | (choice == 1 ? WS_TABSTOP | WS_GROUP : 0),
                radios[choice - 1]);
   }
-  AddControl(L"STATIC", "T(&T)：", SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
+  AddControl(L"STATIC", viewer::texts::kThresholdLabel, SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
   HWND t = AddControl(WC_EDITW, "0", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, kThreshold, WS_EX_CLIENTEDGE);
   // The arrows stand beside the field, not over its border: the layout
   // places them.
@@ -180,9 +180,9 @@ void TfrmPixcheck::CreateControls() {
   // The control's own position is not used: every step is taken from the
   // text, so a range as wide as T's keeps it from ever stopping at an end.
   SendMessageW(spin, UDM_SETRANGE32, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max());
-  AddControl(WC_BUTTONW, "コマンドをコピー(&C)", WS_TABSTOP | BS_PUSHBUTTON, kCopy);
+  AddControl(WC_BUTTONW, viewer::texts::kCopyButton, WS_TABSTOP | BS_PUSHBUTTON, kCopy);
 
-  AddControl(L"STATIC", "結果(&R)：", SS_LEFTNOWORDWRAP, kResultLabel);
+  AddControl(L"STATIC", viewer::texts::kResultLabel, SS_LEFTNOWORDWRAP, kResultLabel);
   HWND result = AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kResult, WS_EX_CLIENTEDGE);
   SendMessageW(result, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_.Get()), FALSE);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kValues);
@@ -190,23 +190,23 @@ void TfrmPixcheck::CreateControls() {
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kStatus);
 
   // Over the search image: its zoom and the heat map; under it the legend.
-  AddControl(WC_BUTTONW, "＋", WS_TABSTOP | BS_PUSHBUTTON, kZoomIn);
-  AddControl(WC_BUTTONW, "－", WS_TABSTOP | BS_PUSHBUTTON, kZoomOut);
-  AddControl(WC_BUTTONW, "全体(&F)", WS_TABSTOP | BS_PUSHBUTTON, kZoomFit);
+  AddControl(WC_BUTTONW, viewer::texts::kZoomInButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomIn);
+  AddControl(WC_BUTTONW, viewer::texts::kZoomOutButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomOut);
+  AddControl(WC_BUTTONW, viewer::texts::kZoomFitButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomFit);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kZoom);
-  AddControl(WC_BUTTONW, "スコアマップを表示(&M)", WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
+  AddControl(WC_BUTTONW, viewer::texts::kHeatMapCheck, WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kLegend);
 
   // Beside it: the template and its match, the placements, the methods.
-  AddControl(L"STATIC", "テンプレートと一致した部分：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMatchLabel);
+  AddControl(L"STATIC", viewer::texts::kMatchLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMatchLabel);
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kMatchView);
-  AddControl(L"STATIC", "候補（よく一致する順）(&P)：", SS_LEFTNOWORDWRAP, kPlacementsLabel);
+  AddControl(L"STATIC", viewer::texts::kPlacementsLabel, SS_LEFTNOWORDWRAP, kPlacementsLabel);
   AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kWarning);
   // Lines are not wrapped, so that a reader gets one line a placement; the
   // column is wide enough for them.
   const DWORD list = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   AddControl(WC_EDITW, "", list | WS_VSCROLL, kPlacements, WS_EX_CLIENTEDGE);
-  AddControl(L"STATIC", "3 つの方式の結果(&O)：", SS_LEFTNOWORDWRAP, kMethodsLabel);
+  AddControl(L"STATIC", viewer::texts::kMethodsLabel, SS_LEFTNOWORDWRAP, kMethodsLabel);
   // The method table wraps: its lines explain.
   AddControl(WC_EDITW, "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMethods,
              WS_EX_CLIENTEDGE);
@@ -215,7 +215,7 @@ void TfrmPixcheck::CreateControls() {
 
   tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, instance_, nullptr));
-  std::wstring tip = base::Widen("開く");
+  std::wstring tip = base::Widen(viewer::texts::kBrowseTip);
   for (HWND button : {browse_template, browse_image}) {
     TOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -256,7 +256,7 @@ LRESULT CALLBACK TfrmPixcheck::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
   } catch (const std::exception& e) {
     ShowError(hwnd, e.what());
   } catch (...) {
-    ShowError(hwnd, "予期しないエラーが発生しました");
+    ShowError(hwnd, viewer::texts::kUnexpectedError);
   }
   return 0;
 }
@@ -435,8 +435,8 @@ void TfrmPixcheck::Browse(int field) {
   const std::wstring current = base::Widen(FieldText(field));
   current.copy(file.data(), file.size() - 1);
   static const std::wstring filter =
-      FileFilter({"画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)", "*.bmp;*.png;*.jpg;*.jpeg", "ビットマップ (*.bmp)", "*.bmp",
-              "PNG (*.png)", "*.png", "JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg", "すべてのファイル (*.*)", "*.*"});
+      FileFilter({viewer::texts::kImageFiles, "*.bmp;*.png;*.jpg;*.jpeg", viewer::texts::kBitmapFiles, "*.bmp",
+                  viewer::texts::kPngFiles, "*.png", viewer::texts::kJpegFiles, "*.jpg;*.jpeg", viewer::texts::kAllFiles, "*.*"});
   const std::wstring folder = base::Widen(settings_.LastFolder);
   OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST;
@@ -450,7 +450,7 @@ void TfrmPixcheck::CopyCommand() {
   const std::string templ = FieldText(kTemplatePath);
   const std::string image = FieldText(kImagePath);
   if (capture_ && image.empty()) {
-    MessageBoxW(handle_, base::Widen("取り込んだ画面はまだ保存されていません。[保存]で BMP ファイルにしてから、コマンドをコピーしてください。").c_str(),
+    MessageBoxW(handle_, base::Widen(viewer::texts::kCaptureNotSaved).c_str(),
                 L"Pixcheck", MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -462,8 +462,8 @@ void TfrmPixcheck::CopyCommand() {
   // from any folder.
   const std::string command =
       viewer::PixseekCommand(base::ProgramFolder() + "Pixseek.exe", templ, image, SelectedMethod(), ThresholdOffset());
-  if (!SetClipboardText(handle_, command)) throw std::runtime_error("クリップボードに書き込めません");
-  note_ = "コマンドをコピーしました：" + command;
+  if (!SetClipboardText(handle_, command)) throw std::runtime_error(viewer::texts::kClipboardFailed);
+  note_ = viewer::texts::Fill(viewer::texts::kCommandCopied, {command});
   UpdateStatus();
 }
 
