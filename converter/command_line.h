@@ -50,6 +50,20 @@ struct CommandLine {
   std::string UsageError;
 };
 
+// Splits a command line into arguments by the rules of the C runtime and
+// CommandLineToArgvW: spaces and tabs separate arguments outside double
+// quotes, and the quotes are dropped. The first argument (the program) ends
+// at the first blank, or when it starts with a quote at the next quote, and
+// takes backslashes as they stand. In the others, 2n backslashes before a
+// quote are n backslashes and the quote opens or closes; 2n+1 are n and a
+// quote character; backslashes before anything else stay as they are; two
+// quotes inside quotes are one quote character and end the quoted stretch.
+// An empty pair of quotes is an empty argument.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// True when the first argument after the program is exactly "-s".
+bool IsSilentRequest(const std::vector<std::string>& args);
+
 // Reads the arguments (args[0] is the program itself). A first argument
 // "-s" takes the next one as the settings path unless that one is a known
 // switch; the rest are switches. /quiet is taken from the arguments even

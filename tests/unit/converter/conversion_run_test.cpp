@@ -1,4 +1,5 @@
 #include "converter/conversion_run.h"
+#include "converter/start_up.h"
 
 #include <gtest/gtest.h>
 
