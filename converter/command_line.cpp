@@ -31,8 +31,9 @@ constexpr SwitchEntry kSwitches[] = {
     {SwitchId::CtrlKey, "ctrlkey", kOnOff},
 };
 
-// What separates arguments on a command line: a space or a tab.
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// What separates arguments on a command line: the space and the control
+// characters. Bytes of UTF-8 beyond ASCII never do.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 constexpr std::string_view kHelpRequests[] = {"/?", "-?", "/help", "-help"};
 
@@ -132,53 +133,19 @@ std::optional<std::string_view> FirstSaidOff(const SilentSwitches& s) {
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> args;
-  size_t i = 0;
-  // The program: up to the first blank, or in quotes up to the next quote,
-  // backslashes as they stand.
-  if (line.empty()) return args;
-  {
-    std::string program;
-    const bool quoted = line[0] == '"';
-    for (i = quoted ? 1 : 0; i < line.size() && (quoted ? line[i] != '"' : !IsBlank(line[i])); ++i) program += line[i];
-    if (quoted && i < line.size()) ++i;
-    args.push_back(std::move(program));
-  }
-  for (;;) {
+  for (size_t i = 0;;) {
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i == line.size()) break;
     std::string arg;
     bool quoted = false;
-    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
-      if (line[i] == '\\') {
-        size_t backslashes = 0;
-        while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
-        if (i < line.size() && line[i] == '"') {
-          // Before a quote, each pair is one backslash, and an odd one
-          // makes the quote a character of the argument.
-          arg.append(backslashes / 2, '\\');
-          if (backslashes % 2) {
-            arg += '"';
-            ++i;
-          }
-        } else {
-          arg.append(backslashes, '\\');
-        }
-      } else if (line[i] == '"') {
-        // Two quotes inside quotes are one quote character, and the
-        // quoted stretch ends there.
-        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-          arg += '"';
-          quoted = false;
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg += line[i++];
-      }
+    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        arg += line[i];
     }
-    args.push_back(std::move(arg));
+    // Quotes with nothing in them make no argument.
+    if (!arg.empty()) args.push_back(std::move(arg));
   }
   return args;
 }
@@ -240,13 +207,6 @@ std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, c
   if (switches.ExitAtEnd) o.ExitAtEnd = *switches.ExitAtEnd;
   if (switches.ExitOnControlKey) o.ExitOnControlKey = *switches.ExitOnControlKey;
   return o;
-}
-
-std::string QuoteTakenAdvice(const std::string& out) {
-  std::string folder = out.substr(0, out.find('"'));
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return "/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、\"/out:" +
-         folder + "\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + folder + "\" のように最後の \\ を付けずに書いて下さい。";
 }
 
 std::string UsageText() {

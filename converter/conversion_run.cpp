@@ -341,7 +341,6 @@ void ConversionRun::RunSilent(const CommandLine& line) {
   unattended_ = true;
   caller_prefix_ = line.SettingsPath.empty() ? std::string() : line.SettingsPath + ": ";
   settings_argument_ = line.SettingsPath;
-  out_argument_ = switches.Out;
   // Under /quiet nothing waits for a person: the texts go to the caller.
   // The window's boxes come back before the program is told to end.
   std::optional<CallerBoxes> caller;
@@ -452,12 +451,6 @@ bool ConversionRun::ReportErrors(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     Failure = ClassifyError(e);
     text = e.what();
-    // A quote in the executable's path came from /out, where the argument
-    // rules took a closing quote after a backslash as a character.
-    auto* create = dynamic_cast<const base::EFCreateError*>(&e);
-    if (create && unattended_ && out_argument_ && create->Path().find('"') != std::string::npos &&
-        out_argument_->find('"') != std::string::npos)
-      text += "\r\n" + QuoteTakenAdvice(*out_argument_);
   }
   doing_ = Doing::Nothing;
   boxes_->ShowError(text);

@@ -161,9 +161,8 @@ class ConversionRun : public RunState {
 
   Doing doing_ = Doing::Nothing;
   bool unattended_ = false;
-  // The unattended run's settings argument and /out, as given.
+  // The unattended run's settings argument, as given.
   std::string settings_argument_;
-  std::optional<std::string> out_argument_;
   // The temporary files were deleted under the lock by the conversion.
   bool temporaries_removed_ = false;
   std::string caller_prefix_;  // what the lines of a /quiet run start with
