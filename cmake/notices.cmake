@@ -1,5 +1,5 @@
 # The third-party notices, written from the link maps of what ships (see
-# scripts/notices.py): THIRD-PARTY-NOTICES.txt in the distribution folder,
+# scripts/lib/notices.py): THIRD-PARTY-NOTICES.txt in the distribution folder,
 # for every shipped program and the sample player inside the stubs, and
 # Pixseek.exe's own, compressed into its resources, so that the folder of a
 # generated executable that receives Pixseek.exe carries the licences of
@@ -10,7 +10,7 @@
 # names the same members (a resource pulls in no code), which the release
 # check confirms against Pixseek's own map.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
-set(notices_script ${PROJECT_SOURCE_DIR}/scripts/notices.py)
+set(notices_script ${PROJECT_SOURCE_DIR}/scripts/lib/notices.py)
 set(notices_inputs ${notices_script} /usr/share/doc/mingw-w64-i686-dev/copyright
   /usr/share/doc/libz-mingw-w64-dev/copyright /usr/share/doc/gcc-mingw-w64-base/copyright)
 set(notices_title "${CWV_PRODUCT_NAME} ${PROJECT_VERSION}")

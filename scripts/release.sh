@@ -5,7 +5,7 @@
 # docs/shipped-files.txt lists: the programs, the two player stubs,
 # Cwvpack.ini, the help, the project's licence (LICENSE.txt), a Japanese
 # read-me (README.txt), THIRD-PARTY-NOTICES.txt (the licences of what the
-# programs link, from their link maps: scripts/notices.py) and SHA256SUMS.
+# programs link, from their link maps: scripts/lib/notices.py) and SHA256SUMS.
 #
 # The same commit gives the same bytes wherever it is built, and in a build
 # tree that made the release of another commit: the PE timestamps, the
@@ -63,7 +63,7 @@ sed -e "s|@PRODUCT@|$product|" -e "s|@VERSION@|$version|" -e "s|@COPYRIGHT@|$cop
   docs/release-readme.ja.txt | iconv -f UTF-8 -t CP932 | crlf >"$stage/README.txt"
 
 # --- The notices: written by the build from the link maps of every shipped
-# program (cmake/notices.cmake, scripts/notices.py), as Notepad on Japanese
+# program (cmake/notices.cmake, scripts/lib/notices.py), as Notepad on Japanese
 # Windows 7 reads them (UTF-8 with a byte-order mark, CR LF).
 cp "$dist/THIRD-PARTY-NOTICES.txt" "$stage/THIRD-PARTY-NOTICES.txt"
 # The project's own licence, with CR LF for Notepad.

@@ -158,7 +158,7 @@ REPRO_FLAGS="-ffile-prefix-map=$CACHE_DIR=deps"
 # The stamp holds these settings, so a cache built with others is rebuilt.
 OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; ${OPENCV_SPEED_FLAG}: ${OPENCV_SPEED_FILES[*]}; reproducible: 3 ${REPRO_FLAGS}"
 # The runtime's sources, of the version installed: the third-party notices
-# are read from the files of it that the linker pulls in (scripts/notices.py).
+# are read from the files of it that the linker pulls in (scripts/lib/notices.py).
 if [ -z "$(find "$CACHE_DIR/src/mingw-w64" -mindepth 1 -maxdepth 1 -type d 2>/dev/null)" ]; then
   step "mingw-w64 runtime sources (for the third-party notices)"
   runtime_version=$(dpkg-query -W -f='${source:Version}' mingw-w64-i686-dev)

@@ -285,12 +285,16 @@ def draw_banner():
     return c
 
 
-def main(out_dir):
+def main(out_dir, shared_dir):
+    """The wizard's pictures into out_dir, the browse buttons' picture (which
+    the wizard and the match viewer share) into shared_dir."""
     os.makedirs(out_dir, exist_ok=True)
+    os.makedirs(shared_dir, exist_ok=True)
     write_icon_sizes(os.path.join(out_dir, "Cwvpack.ico"), draw_icon)
     write_bmp24(os.path.join(out_dir, "banner.bmp"), draw_banner())
-    write_icon_sizes(os.path.join(out_dir, "folder.ico"), draw_folder)
+    write_icon_sizes(os.path.join(shared_dir, "folder.ico"), draw_folder)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "converter/win32/res")
+    main(sys.argv[1] if len(sys.argv) > 1 else "converter/win32/res",
+         sys.argv[2] if len(sys.argv) > 2 else "base/win32/res")

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the match viewer's program icon into imagefinder/win32/res/Pixcheck.ico:
+"""Draws the match viewer's program icon into viewer/win32/res/Pixcheck.ico:
 a picture (sky, sun and a hill) with a green match frame on it and a
 magnifying glass over its lower right corner, at each icon size (see
 icon_art.py)."""
@@ -53,4 +53,4 @@ def main(out_dir):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "imagefinder/win32/res")
+    main(sys.argv[1] if len(sys.argv) > 1 else "viewer/win32/res")

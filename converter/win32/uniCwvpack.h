@@ -14,6 +14,9 @@
 // opening the output folder, and a settings file dropped on page 0.
 // Errors raised in a handler are shown in the default error box and the
 // window keeps its state.
+//
+// Its display scaling and painting are in wizard_paint.cpp, its focus and
+// default button in wizard_focus.cpp.
 
 #include <windows.h>
 #include <shellapi.h>

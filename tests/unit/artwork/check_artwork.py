@@ -19,8 +19,8 @@ import draw_pixcheck_icon  # noqa: E402
 from icon_art import ICON_SIZES  # noqa: E402
 
 COMMITTED = {
-    "Cwvpack.ico": "converter/win32/res", "banner.bmp": "converter/win32/res", "folder.ico": "converter/win32/res",
-    "Pixcheck.ico": "imagefinder/win32/res",
+    "Cwvpack.ico": "converter/win32/res", "banner.bmp": "converter/win32/res", "folder.ico": "base/win32/res",
+    "Pixcheck.ico": "viewer/win32/res",
 }
 failures = []
 
@@ -31,7 +31,7 @@ def fail(text):
 
 
 def draw(out):
-    draw_artwork.main(out)
+    draw_artwork.main(out, out)
     draw_pixcheck_icon.main(out)
 
 

@@ -9,7 +9,9 @@
 
 #include <sstream>
 
-#include "imagefinder/viewer_text.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
+#include "viewer/words.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"
 #include "wizard/real_input.h"
@@ -315,7 +317,7 @@ TEST_F(PixcheckAdvice, TheWindowAnswersWhileALargeSearchRuns) {
 TEST_F(PixcheckAdvice, ALookAlikeOnRealScreensIsDoubtedAndWhereItDiffersIsOutlined) {
   // winecfg's 「追加(D)...」 button, searched on its Applications tab, where
   // only 「アプリケーションを追加(C)...」 ends in the same words
-  // (tests/unit/imagefinder/real_screens/README.md).
+  // (tests/unit/viewer/real_screens/README.md).
   const std::string screens = std::string("Z:") + CWV_REAL_SCREENS + "/";
   const cv::Mat drives = cv::imread(screens + "winecfg-drives.png", cv::IMREAD_COLOR);
   const cv::Mat applications = cv::imread(screens + "winecfg-applications.png", cv::IMREAD_COLOR);

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "imagefinder/viewer_text.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
+#include "viewer/words.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"
 #include "wizard/real_input.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "base/utf.h"
-#include "imagefinder/win32/pixcheck_ids.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/pixcheck_ids.h"
+#include "viewer/win32/uniPixcheck.h"
 #include "tests/win/win_harness.h"
 
 namespace ids = imagefinder::win32::pixcheck;

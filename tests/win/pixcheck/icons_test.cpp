@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/win32/dpi.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/uniPixcheck.h"
 #include "picture_checks.h"
 #include "pixcheck_driver.h"
 

@@ -15,8 +15,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/win32/dpi.h"
-#include "imagefinder/win32/pixcheck_services.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/pixcheck_services.h"
+#include "viewer/win32/uniPixcheck.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"
 

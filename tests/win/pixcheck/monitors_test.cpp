@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "base/win32/dpi.h"
-#include "imagefinder/win32/pixcheck_services.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/pixcheck_services.h"
+#include "viewer/win32/uniPixcheck.h"
 #include "pixcheck_driver.h"
 
 using namespace pixcheck_test;

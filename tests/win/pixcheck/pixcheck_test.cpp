@@ -8,7 +8,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "imagefinder/viewer_text.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
+#include "viewer/words.h"
 #include "pixcheck_driver.h"
 
 using namespace pixcheck_test;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/win32/dpi.h"
-#include "imagefinder/win32/uniPixcheck.h"
+#include "viewer/win32/uniPixcheck.h"
 #include "pixcheck_driver.h"
 
 using namespace pixcheck_test;

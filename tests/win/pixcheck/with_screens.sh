@@ -3,7 +3,7 @@
 # scaling, each on an X server of that size of its own:
 #   with_screens.sh <scripts folder> <prefix> <emulator and test program ...>
 # Wine runs in the prefix of the slot that the test command gave this suite
-# (scripts/wine-slot-env.sh), else in <prefix>, a prefix of this suite's
+# (scripts/lib/wine-slot-env.sh), else in <prefix>, a prefix of this suite's
 # own: never in one that another suite may be using, as the prefix's
 # wineserver is stopped between screens (the display of a prefix's
 # programs cannot change under a running wineserver).
@@ -12,9 +12,9 @@ scripts=$1
 own_prefix=$2
 shift 2
 # shellcheck source=/dev/null
-. "$scripts/wine-env.sh"
+. "$scripts/lib/wine-env.sh"
 # shellcheck source=/dev/null
-. "$scripts/wine-slot-env.sh"
+. "$scripts/lib/wine-slot-env.sh"
 prefix=$own_prefix
 [ -n "${CWV_SLOT_TAKEN:-}" ] && prefix=$WINEPREFIX
 report=${GTEST_OUTPUT:-}
