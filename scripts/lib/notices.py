@@ -522,7 +522,8 @@ def linked_cache_prefix(path):
 
 
 def root_of_checkout():
-    return os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    """The checkout this script is in (scripts/lib/ below it)."""
+    return os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 # --- Debian copyright files ------------------------------------------------
