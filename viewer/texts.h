@@ -227,6 +227,20 @@ inline constexpr char kPlacementsLabel[] = "候補（よく一致する順）(&P
 inline constexpr char kMethodsLabel[] = "3 つの方式の結果(&O)：";
 inline constexpr char kBrowseTip[] = "開く";
 inline constexpr char kUnexpectedError[] = "予期しないエラーが発生しました";
+
+// --- The about box -----------------------------------------------------------------------
+
+// The window menu's item, and the box it opens: the version and licence,
+// then the third-party notices that a Pixseek.exe carries.
+inline constexpr char kAboutItem[] = "バージョン情報(&A)...";
+inline constexpr char kAboutTitle[] = "Pixcheck のバージョン情報";
+inline constexpr char kAboutProduct[] = "{0} 画像検索の確認ツール Pixcheck　バージョン {1}\r\n{2}。{3} で提供されます。";
+inline constexpr char kAboutNoticesOf[] =
+    "次の Pixseek.exe が内蔵する、リンクされたライブラリの著作権表示とライセンス（Pixseek.exe をコピーした"
+    "フォルダにも、これが一緒に届きます）:\r\n{0}";
+inline constexpr char kAboutNoNotices[] = "（このファイルには著作権表示が入っていないか、読み込めません）";
+inline constexpr char kAboutOtherPixseek[] = "別の Pixseek.exe(&P)...";
+inline constexpr char kAboutPixseekFilter[] = "Pixseek.exe";
 inline constexpr char kImageFiles[] = "画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)";
 inline constexpr char kBitmapFiles[] = "ビットマップ (*.bmp)";
 inline constexpr char kPngFiles[] = "PNG (*.png)";

@@ -48,4 +48,14 @@ enum ControlId : int {
   kMethod3Note = 135,      // what method 3's verdict does not say
 };
 
+// The window menu's item that opens the about box (a system command: a
+// multiple of 16 below 0xF000), and the about box's controls.
+inline constexpr unsigned kAboutCommand = 0x0110;
+enum AboutControlId : int {
+  kAboutProductText = 201,
+  kAboutNoticesLabel = 202,
+  kAboutNotices = 203,  // read-only multi-line edit: the notices' text
+  kAboutOtherPixseek = 204,
+};
+
 }  // namespace imagefinder::win32::pixcheck

@@ -19,6 +19,7 @@
 #include "base/win32/dpi.h"
 #include "imagefinder/finder_io.h"
 #include "viewer/texts.h"
+#include "viewer/win32/pixcheck_about.h"
 #include "viewer/win32/pixcheck_form.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "viewer/win32/pixcheck_panels.h"
@@ -88,6 +89,12 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   const SIZE frame = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
   SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   DragAcceptFiles(handle_, TRUE);
+  // The about box, with the licences, from the window menu: the window
+  // keeps its face for the work it is for.
+  if (HMENU menu = GetSystemMenu(handle_, FALSE)) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(menu, MF_STRING, kAboutCommand, base::Widen(viewer::texts::kAboutItem).c_str());
+  }
   CreateControls();
   StartWorker();
 
@@ -323,6 +330,12 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp));
       return 0;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == kAboutCommand) {
+        ShowAboutBox(handle_);
+        return 0;
+      }
+      break;
     case WM_MOUSEWHEEL:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
