@@ -52,7 +52,6 @@ the map lies in <build tree>/linkmaps/.
 """
 import collections
 import fnmatch
-import glob
 import os
 import re
 import struct
@@ -454,8 +453,8 @@ class Linked:
                         part = self.installed.get(h) or header_part(h)
                         if part:
                             self.headers[part][h].add(name)
-                        elif not h.startswith(build + "/") and not h.startswith(os.path.realpath(root_of_checkout()) + "/") \
-                                and not (roots and h.startswith(tuple(roots))):
+                        elif not h.startswith((build + "/", os.path.realpath(root_of_checkout()) + "/")):
+                            # the project's own headers carry its licence
                             self.problems.append("%s: the header %s is of no part known here" % (name, h))
 
     def runtime_source(self, archive, member, units):
@@ -531,14 +530,6 @@ def root_of_checkout():
 class Stanza:
     def __init__(self, files, copyright, licence, text):
         self.files, self.copyright, self.licence, self.text = files, copyright, licence, text
-
-    def holders(self):
-        out = []
-        for l in self.copyright:
-            h = re.sub(r"^(?:\(c\)\s*)?[\d\s,/\-]*", "", l, flags=re.I).strip()
-            if h and h.lower() not in ("public-domain", "public domain"):
-                out.append(h)
-        return out
 
 
 _DEP5 = {}
@@ -983,7 +974,6 @@ def selftest(cache, notices_file, programs):
 def embedded(exe):
     """The notices that a program carries as its THIRD_PARTY_NOTICES
     resource (see pack)."""
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     import importlib.util
     spec = importlib.util.spec_from_file_location("check_pe", os.path.join(os.path.dirname(__file__), "check-pe.py"))
     check_pe = importlib.util.module_from_spec(spec)
