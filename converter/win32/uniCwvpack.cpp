@@ -23,8 +23,6 @@ using namespace wizard_window;
 namespace {
 
 constexpr wchar_t kPageClass[] = L"TCwvpackPage";
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // "Weavepacker Pro　Version9.0", with an ideographic space.
 constexpr char kCaption[] = "Weavepacker Pro\u3000Version9.0";
 // Puts the focus on the first control of the page once the window shows.
@@ -125,9 +123,8 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   Handler([&] { run_.FormCreate(args); });
   SetWindowTextW(Control(ids::kLabel1), base::Widen(kWelcomeText).c_str());
   FitLabelHeights();
-  // A stored position is kept while the title bar can be grabbed on some
-  // monitor; one where no monitor is any more gives way to the default.
-  KeepReachable();
+  // The stored or centred position, fitted to today's screens.
+  PlaceOnScreen();
 }
 
 void TfrmCwvpack::Handler(const std::function<void()>& handler) { run_.ReportErrors(handler); }

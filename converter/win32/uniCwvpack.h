@@ -85,9 +85,10 @@ class TfrmCwvpack final : public converter::WizardView {
   void LayOut();
   void OnDpiChanged(UINT dpi, const RECT& suggested);
   HFONT FontFor(wizard_layout::Font font) const;
-  // Moves the window to its default place when its title bar cannot be
-  // grabbed on any monitor's work area.
-  void KeepReachable();
+  // Moves the window from its stored place wholly into the work area of the
+  // monitor that holds most of it (base/window_placement.h), laid out for
+  // that monitor's DPI.
+  void PlaceOnScreen();
 
   void CreateControls();
   HWND AddControl(HWND parent, const wizard_layout::Control& control);

@@ -156,6 +156,8 @@ class TfrmPixcheck {
   // which is already sized for the display it lands on: a DPI change then
   // keeps that place.
   std::optional<base::ScreenRect> placing_;
+  // The stored place the window opened from and the place it was given.
+  std::optional<base::Opened> opened_;
   // The screen as captured, until it is saved or another image is chosen.
   std::shared_ptr<const cv::Mat> capture_;
   // The display the capture takes, in device pixels, and its name where
