@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <opencv2/imgproc.hpp>
 
 #include "base/win32/dpi.h"
@@ -369,7 +371,10 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
   const UINT dpi = static_cast<UINT>(_wtoi(wanted));
   ASSERT_EQ(::win32::SystemDpi(), dpi) << "the scaling was not taken at the start";
   const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  const std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h);
+  std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h);
+  // The task bar's edge where with_screens.sh kept one out of the work area.
+  if (const char* bar = std::getenv("CWV_TASK_BAR"); bar && std::string(bar) != "none")
+    screen += std::string("-task-bar-") + bar;
   SCOPED_TRACE(screen + " at " + std::to_string(dpi) + " DPI");
   const base::ScreenRect work = ::win32::PrimaryWorkArea();
   base::ScreenRect usable = work;
@@ -432,33 +437,37 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
     Pump();
   }
   {
-    // Closed at 96 DPI (426, 206, 1068 × 787), opened at another scaling:
-    // on the screen, moved and cut only as far as it must be. At the same
-    // scaling it stays where it was left, even partly off the screen.
+    // Closed at 96 DPI (426, 206, 1068 × 787), opened at this scaling: on
+    // the screen, moved and cut only as far as it must be; closed again
+    // untouched, the place stored is still the one chosen at 96 DPI.
     StoreValues({{L"Left", 426}, {L"Top", 206}, {L"Width", 1068}, {L"Height", 787}, {L"Dpi", 96}});
     TfrmPixcheck form(GetModuleHandleW(nullptr));
     form.Create(Args());
     RECT frame;
     GetWindowRect(form.Handle(), &frame);
-    if (dpi != 96) {
-      EXPECT_TRUE(Inside(frame, work)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
-    } else {
-      EXPECT_EQ(frame.left, 426);
-      EXPECT_EQ(frame.top, 206);
-    }
+    EXPECT_TRUE(Inside(frame, work)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
     EXPECT_EQ(frame.right - frame.left, std::min(::win32::ScaleForDpi(1068, dpi), work.Width()));
     EXPECT_EQ(frame.bottom - frame.top, std::min(::win32::ScaleForDpi(787, dpi), work.Height()));
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    Pump();
+    for (const auto& [name, value] : {std::pair{L"Left", 426}, {L"Top", 206}, {L"Width", 1068}, {L"Height", 787},
+                                      {L"Dpi", 96}}) {
+      wchar_t text[32] = {};
+      DWORD size = sizeof text;
+      RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size);
+      EXPECT_EQ(std::wstring(text), std::to_wstring(value)) << base::Narrow(name);
+    }
   }
 }
 
-// Started by tests/win/pixcheck/with_screens.sh once for each screen size,
-// with the scaling to test in CWV_PIXCHECK_SCREEN_DPI and the size it
-// started the X server with in CWV_PIXCHECK_SCREEN: a copy of this program
+// Started by tests/win/with_screens.sh once for each screen size,
+// with the scaling to test in CWV_SCREEN_DPI and the size it
+// started the X server with in CWV_SCREEN_SIZE: a copy of this program
 // at that scaling checks the window there.
 TEST(PixcheckScreens, FitsTheScreenAtItsScaling) {
   wchar_t wanted[16] = {}, size[32] = {};
-  if (!GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN_DPI", wanted, 16) ||
-      !GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN", size, 32))
+  if (!GetEnvironmentVariableW(L"CWV_SCREEN_DPI", wanted, 16) ||
+      !GetEnvironmentVariableW(L"CWV_SCREEN_SIZE", size, 32))
     GTEST_SKIP() << "started by with_screens.sh only";
   const std::string expected = base::Narrow(size);
   EXPECT_EQ(std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN)),
