@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "viewer/texts.h"
 namespace imagefinder::win32 {
 
 std::string ZoomText(double scale, bool fitting) {
   const long percent = std::lround(scale * 100.0);
-  return std::string(fitting ? "全体 " : "倍率 ") + std::to_string(std::max(1L, percent)) + "%";
+  return viewer::texts::Fill(fitting ? viewer::texts::kZoomFitting : viewer::texts::kZoomScaled,
+                             {std::to_string(std::max(1L, percent))});
 }
 
 void ImageView::SetPicture(const cv::Mat& bgra) {

@@ -27,6 +27,8 @@
 #include "viewer/settings.h"
 #include "viewer/win32/pixcheck_view.h"
 #include "viewer/search.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 
 namespace imagefinder::win32 {
@@ -86,6 +88,7 @@ class TfrmPixcheck {
   // The frame's outer size for a 96-DPI client size at dpi (0: the window's).
   SIZE FrameSize(int client_width96, int client_height96, UINT dpi = 0) const;
   int HeaderHeight() const;
+  // Painting (pixcheck_paint.cpp).
   void Paint();
   void DrawBrowseButton(const DRAWITEMSTRUCT& item);
   void DrawMatchView(const DRAWITEMSTRUCT& item);
@@ -93,7 +96,7 @@ class TfrmPixcheck {
   std::vector<Outline> Outlines() const;
 
   // The search image under the mouse: wheel zooms, drag pans, hover tells
-  // the placement's score.
+  // the placement's score (pixcheck_zoom.cpp).
   bool OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
   void ZoomBy(double factor, std::optional<POINT> anchor);
   void ViewChanged();
@@ -121,6 +124,9 @@ class TfrmPixcheck {
   // The T of the newest valid entry: what a search and the stored settings use.
   int32_t ThresholdOffset() const { return threshold_; }
 
+  // The worker thread that searches and prepares what the window shows
+  // (pixcheck_requests.cpp, with the requests).
+  void StartWorker();
   // Starts a search of what the fields say now; with an image missing, clears
   // what is shown instead.
   void Request();

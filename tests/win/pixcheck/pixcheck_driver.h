@@ -17,6 +17,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "viewer/texts.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "tests/unit/test_support.h"
 #include "tests/win/win_harness.h"
@@ -30,7 +31,7 @@ inline const std::string kDist = CWV_DIST_DIR;
 inline const std::string kPixcheck = kDist + "Pixcheck.exe";
 inline const std::string kPixseek = kDist + "Pixseek.exe";
 inline const std::string kClass = "TfrmPixcheck";
-inline const std::string kSearching = "検索中…";
+inline const std::string kSearching = imagefinder::viewer::texts::kSearching;
 // How long a state that must come may take on a busy machine (two cores
 // loaded beside the tests, 32-bit code under an emulator). Waits end as soon
 // as the state is there; this only bounds a failure.
