@@ -192,8 +192,10 @@ inline constexpr char kLowerIsBetter[] = "（低いほど一致）";
 inline constexpr char kHigherIsBetter[] = "（高いほど一致）";
 inline constexpr char kLegendPercentile[] = "色：上位 {0} % の境 {1}（青）～最良 {2}（赤）、それより悪い値はすべて青{3}";
 inline constexpr char kLegendExtremes[] = "色：最悪 {0}（青）～最良 {1}（赤）{2}";
-inline constexpr char kLegendLeftPercentile[] = "左端は上位 {0} % の境（それより悪い位置も青）、";
-inline constexpr char kLegendLeftWorst[] = "左端は最も悪い値、";
+inline constexpr char kLegendLeftPercentile[] = "左端は上位 {0} % の境（それより悪い位置も青）";
+inline constexpr char kLegendLeftWorst[] = "左端は最も悪い値";
+// Between the legend's two sentences where they share a line.
+inline constexpr char kLegendJoin[] = "、";
 inline constexpr char kLegendRightLower[] = "右ほどよく一致（値が低いほど一致）";
 inline constexpr char kLegendRightHigher[] = "右ほどよく一致（値が高いほど一致）";
 inline constexpr char kHover[] = "({0}, {1})　値 {2}　スコア {3}　{4}";

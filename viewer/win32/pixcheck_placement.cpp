@@ -69,15 +69,31 @@ void TfrmPixcheck::LoadSettings() {
   GetWindowPlacement(handle_, &wp);
   wp.rcNormalPosition = RECT{r.Left, r.Top, r.Right, r.Bottom};
   wp.showCmd = SW_HIDE;
-  placing_ = base::WorkspaceToScreen(r, displays);
+  const base::ScreenRect screen = base::WorkspaceToScreen(r, displays);
+  placing_ = screen;
   SetWindowPlacement(handle_, &wp);
   placing_.reset();
+  // A system that reads the place as screen coordinates (Wine does) puts
+  // the window the task bar's breadth off where it belongs beside a task
+  // bar on the left or at the top: it is moved there, and the places the
+  // system gives back are read as screen coordinates too.
+  RECT now{};
+  GetWindowRect(handle_, &now);
+  placement_in_screen_ = !(screen == r) && ToScreenRect(now) == r;
+  if (placement_in_screen_)
+    SetWindowPos(handle_, nullptr, screen.Left, screen.Top, screen.Width(), screen.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   // The DPI it now shows at, where no change of DPI told it.
   if (const UINT dpi = ::win32::DpiForWindow(handle_); dpi != dpi_) ApplyDpi(dpi);
   // What it was given, as the system keeps it: while the window keeps that
   // size, the size stored stays the one the user chose.
   opened_.reset();
-  if (stored && GetWindowPlacement(handle_, &wp)) opened_ = base::Opened{*stored, ToScreenRect(wp.rcNormalPosition)};
+  if (stored && GetWindowPlacement(handle_, &wp)) opened_ = base::Opened{*stored, NormalPlace(wp)};
+}
+
+base::ScreenRect TfrmPixcheck::NormalPlace(const WINDOWPLACEMENT& wp) const {
+  const base::ScreenRect normal = ToScreenRect(wp.rcNormalPosition);
+  return placement_in_screen_ ? base::ScreenToWorkspace(normal, ::win32::Displays()) : normal;
 }
 
 void TfrmPixcheck::SaveSettings() {
@@ -92,7 +108,7 @@ void TfrmPixcheck::SaveSettings() {
     std::string monitor;
     if (GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &info))
       monitor = base::Narrow(info.szDevice);
-    const base::StoredPlace place = base::PlaceToStore(ToScreenRect(wp.rcNormalPosition), dpi_, monitor, opened_);
+    const base::StoredPlace place = base::PlaceToStore(NormalPlace(wp), dpi_, monitor, opened_);
     settings_.Bounds = viewer::ViewerSettings::Frame{place.Rect.Left, place.Rect.Top, place.Rect.Width(),
                                                      place.Rect.Height(), place.Dpi, place.Monitor};
     settings_.Maximized = wp.showCmd == SW_SHOWMAXIMIZED;

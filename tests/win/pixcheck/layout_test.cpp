@@ -166,7 +166,9 @@ class PixcheckLayout : public ::testing::Test {
     GetClientRect(window, &client);
     const RECT picture = form.ImageArea();
     EXPECT_GT(picture.right - picture.left, 200);
-    EXPECT_GT(picture.bottom - picture.top, 200);
+    // At its smallest, on a laptop's screen at 150 %, the picture keeps 140
+    // pixels at 100 %.
+    EXPECT_GT(picture.bottom - picture.top, ::win32::ScaleForDpi(140, dpi));
     const auto controls = VisibleControls(window);
     EXPECT_GE(controls.size(), 30u);
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -412,8 +414,9 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
     Pump();
   }
   {
-    // The screen above the task bar, as a user would make it.
-    StoreValues({{L"Left", usable.Left}, {L"Top", usable.Top}, {L"Width", usable.Width()},
+    // The screen above the task bar, as a user would make it: stored in
+    // workspace coordinates, which start at the work area's corner.
+    StoreValues({{L"Left", usable.Left - work.Left}, {L"Top", usable.Top - work.Top}, {L"Width", usable.Width()},
                  {L"Height", usable.Height()}, {L"Dpi", static_cast<int>(dpi)}});
     TfrmPixcheck form(GetModuleHandleW(nullptr));
     form.Create(Args());
