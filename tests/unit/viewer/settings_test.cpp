@@ -73,6 +73,12 @@ TEST(CaptureDisplays, NamedWithTheSystemsNumbersAndThePrimaryMarked) {
   EXPECT_EQ(DefaultCaptureDisplay({{800, 600, false, ""}, {1024, 768, false, ""}}), 0u);
   EXPECT_EQ(DefaultCaptureDisplay({}), 0u);
   EXPECT_TRUE(CaptureDisplayNames({}).empty());
+  // The status line tells the size once, with the display's name where
+  // there was a choice.
+  EXPECT_EQ(UnsavedCaptureText(1368, 768, "ディスプレイ 2 1368 × 768"),
+            "画面キャプチャ ディスプレイ 2 1368 × 768（未保存：[保存]で BMP ファイルにするとマクロで使えます）");
+  EXPECT_EQ(UnsavedCaptureText(1280, 1024, ""),
+            "画面キャプチャ 1280 × 1024（未保存：[保存]で BMP ファイルにするとマクロで使えます）");
 }
 
 }  // namespace

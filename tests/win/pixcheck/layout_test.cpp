@@ -207,6 +207,39 @@ class PixcheckLayout : public ::testing::Test {
   testing_support::TempDir dir_;
 };
 
+// At a small scale the outlines of neighbouring runner-ups lie close
+// together: their rank tags go where no other tag is, the best's where it
+// always is, and one that finds no free place is left out, never drawn
+// over another.
+TEST(PixcheckRankTags, NeverLieOnEachOther) {
+  // Four outlines 8 pixels apart in a row, one below the first, and one
+  // touching the picture's top; tags of 12 × 15.
+  const std::vector<RECT> outlines = {{20, 40, 26, 44}, {28, 40, 34, 44}, {36, 40, 42, 44},
+                                      {44, 40, 50, 44}, {20, 47, 26, 51}, {100, 0, 110, 8}};
+  const std::vector<SIZE> sizes(outlines.size(), SIZE{12, 15});
+  const auto tags = imagefinder::win32::PlaceRankTags(outlines, sizes);
+  ASSERT_EQ(tags.size(), outlines.size());
+  ASSERT_TRUE(tags[0]);
+  EXPECT_EQ(tags[0]->left, 18);
+  EXPECT_EQ(tags[0]->bottom, 37);
+  ASSERT_TRUE(tags[5]);
+  EXPECT_EQ(tags[5]->top, 0);
+  int shown = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (!tags[i]) continue;
+    ++shown;
+    for (size_t j = i + 1; j < tags.size(); ++j) {
+      RECT both;
+      if (tags[j]) {
+        EXPECT_FALSE(IntersectRect(&both, &*tags[i], &*tags[j])) << i << " and " << j;
+      }
+    }
+  }
+  EXPECT_GE(shown, 4);
+  // No size, no tag (the best outline of a search without ranks).
+  EXPECT_FALSE(imagefinder::win32::PlaceRankTags({{0, 0, 5, 5}}, {SIZE{0, 0}})[0]);
+}
+
 TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   TfrmPixcheck form(GetModuleHandleW(nullptr));
   form.Create(Args());
