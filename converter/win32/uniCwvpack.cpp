@@ -102,7 +102,10 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   RegisterClassExW(&pc);
 
   white_brush_.Reset(CreateSolidBrush(kWhite));
-  banner_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  const int banner_ids[] = {IDB_BANNER, IDB_BANNER150, IDB_BANNER200};
+  for (int i = 0; i < 3; ++i)
+    banners_[i].Bitmap.Reset(
+        LoadImageW(instance, MAKEINTRESOURCEW(banner_ids[i]), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
   // A dialog frame with only a close box and no icon in the caption, owned by
   // the application window, which carries the taskbar button. The outer size

@@ -141,7 +141,12 @@ class TfrmCwvpack final : public converter::WizardView {
   UniqueGdiObject bold_font_;   // the same, bold (the red mark of page 1)
   UniqueGdiObject link_font_;   // the same, underlined (the link of page 3)
   UniqueGdiObject white_brush_;
-  UniqueGdiObject banner_;
+  // The side banner as drawn at 100 %, 150 % and 200 %.
+  struct Banner {
+    UniqueGdiObject Bitmap;
+    int Dpi;
+  };
+  Banner banners_[3] = {{UniqueGdiObject(), 96}, {UniqueGdiObject(), 144}, {UniqueGdiObject(), 192}};
   UniqueIcon folder_;                 // the browse button's picture at the window's DPI
   UniqueIcon icon_;                   // the program icon at the window's DPI
 

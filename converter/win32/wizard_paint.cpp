@@ -168,16 +168,27 @@ void TfrmCwvpack::Paint() {
   const int header_height = ScaleForDpi(layout::kHeaderHeight, dpi_);
   RECT header{0, 0, client.cx, header_height};
   FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
-  if (HBITMAP banner = static_cast<HBITMAP>(banner_.Get())) {
+  // The banner drawn for this scaling, or the next larger one scaled down
+  // (the largest scaled up above 200 %).
+  const Banner* banner = &banners_[2];
+  for (const Banner& b : banners_) {
+    if (b.Bitmap && b.Dpi >= static_cast<int>(dpi_)) {
+      banner = &b;
+      break;
+    }
+  }
+  if (HBITMAP bitmap = static_cast<HBITMAP>(banner->Bitmap.Get())) {
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
     HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, banner);
+    HGDIOBJ old = SelectObject(mem, bitmap);
     const int width = ScaleForDpi(layout::kBannerWidth, dpi_);
-    if (dpi_ == kLayoutDpi) {
+    if (info.bmWidth == width && info.bmHeight == header_height) {
       BitBlt(dc, 0, 0, width, header_height, mem, 0, 0, SRCCOPY);
     } else {
       SetStretchBltMode(dc, HALFTONE);
       SetBrushOrgEx(dc, 0, 0, nullptr);
-      StretchBlt(dc, 0, 0, width, header_height, mem, 0, 0, layout::kBannerWidth, layout::kHeaderHeight, SRCCOPY);
+      StretchBlt(dc, 0, 0, width, header_height, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     }
     SelectObject(mem, old);
     DeleteDC(mem);

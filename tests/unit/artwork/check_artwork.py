@@ -21,7 +21,8 @@ import draw_pixseek_icon  # noqa: E402
 from icon_art import ICON_SIZES  # noqa: E402
 
 COMMITTED = {
-    "Cwvpack.ico": "converter/win32/res", "banner.bmp": "converter/win32/res", "folder.ico": "base/win32/res",
+    "Cwvpack.ico": "converter/win32/res", "banner.bmp": "converter/win32/res", "banner150.bmp": "converter/win32/res",
+    "banner200.bmp": "converter/win32/res", "folder.ico": "base/win32/res",
     "Pixcheck.ico": "viewer/win32/res", "Pixseek.ico": "imagefinder/win32/res",
 }
 # Pixseek.exe carries its icon within a size limit: its larger images are PNG.
