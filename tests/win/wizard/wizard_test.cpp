@@ -440,6 +440,44 @@ TEST_F(Wizard, OnThisScreenAPlaceStoredOnALargerOneOpensWhollyInsideTheWorkArea)
   CloseAndWait();
 }
 
+// Run by tests/win/with_two_monitors.sh: the second monitor (1024 × 768)
+// left of the primary one, at negative x. A stored position opens on the
+// monitor that holds most of the window, wholly inside it.
+TEST_F(Wizard, OnTwoMonitorsAStoredPositionOpensOnTheOneThatHoldsMostOfIt) {
+  const std::vector<win32::Monitor> monitors = win32::Monitors();
+  if (monitors.size() != 2) GTEST_SKIP() << "run by tests/win/with_two_monitors.sh";
+  const base::ScreenRect primary = monitors[0].Work, second = monitors[1].Work;
+  ASSERT_LT(second.Left, 0);
+  struct Case {
+    const char* left;
+    const char* top;
+    bool on_second;
+    // Where it opens: the stored value, or the monitor's edge (-1 left or
+    // top, 1 right or bottom).
+    int x, y;
+  };
+  const Case cases[] = {
+      {"-1000", "100", true, 0, 0},   // wholly on the second
+      {"-1100", "600", true, -1, 1},  // beyond its left edge and bottom
+      {"-300", "100", true, 1, 0},    // across both, more on the second
+      {"-100", "900", false, -1, 1},  // below the second, partly on the primary
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + ", " + c.top);
+    ForgetStoredOptions();
+    Store({{L"Left", c.left}, {L"Top", c.top}});
+    Launch();
+    RECT r;
+    GetWindowRect(window, &r);
+    const base::ScreenRect& work = c.on_second ? second : primary;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    EXPECT_EQ(r.left, c.x < 0 ? work.Left : c.x > 0 ? work.Right - w : std::atoi(c.left));
+    EXPECT_EQ(r.top, c.y < 0 ? work.Top : c.y > 0 ? work.Bottom - h : std::atoi(c.top));
+    EXPECT_TRUE(r.left >= work.Left && r.top >= work.Top && r.right <= work.Right && r.bottom <= work.Bottom);
+    CloseAndWait();
+  }
+}
+
 // The open-file dialog: its two filters with the first selected, one file
 // at a time, no read-only box, resizable; a typed name is taken as it is
 // (neither must it exist nor does it get an extension); cancelling changes
