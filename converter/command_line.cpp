@@ -31,6 +31,10 @@ constexpr SwitchEntry kSwitches[] = {
     {SwitchId::CtrlKey, "ctrlkey", kOnOff},
 };
 
+// What separates arguments on a command line: the space and the control
+// characters. Bytes of UTF-8 beyond ASCII never do.
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 constexpr std::string_view kHelpRequests[] = {"/?", "-?", "/help", "-help"};
 
 std::string Lower(std::string_view s) {
@@ -127,6 +131,27 @@ std::optional<std::string_view> FirstSaidOff(const SilentSwitches& s) {
 
 }  // namespace
 
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+  std::vector<std::string> args;
+  for (size_t i = 0;;) {
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i == line.size()) break;
+    std::string arg;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || !IsBlank(line[i])); ++i) {
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        arg += line[i];
+    }
+    // Quotes with nothing in them make no argument.
+    if (!arg.empty()) args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+bool IsSilentRequest(const std::vector<std::string>& args) { return args.size() > 1 && args[1] == "-s"; }
+
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.size() < 2) return line;
@@ -182,13 +207,6 @@ std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, c
   if (switches.ExitAtEnd) o.ExitAtEnd = *switches.ExitAtEnd;
   if (switches.ExitOnControlKey) o.ExitOnControlKey = *switches.ExitOnControlKey;
   return o;
-}
-
-std::string QuoteTakenAdvice(const std::string& out) {
-  std::string folder = out.substr(0, out.find('"'));
-  while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-  return "/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、\"/out:" +
-         folder + "\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + folder + "\" のように最後の \\ を付けずに書いて下さい。";
 }
 
 std::string UsageText() {

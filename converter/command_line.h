@@ -50,6 +50,18 @@ struct CommandLine {
   std::string UsageError;
 };
 
+// Splits a command line into arguments: blanks (the space and the control
+// characters) separate them; a stretch in double quotes may hold blanks;
+// the quotes are dropped, and quotes with nothing in them make no argument.
+// A backslash is a character like any other, also before a quote, so
+// "/out:C:\dir\" is the folder C:\dir\. The first argument is the program.
+// Every argument of the converter is read so: the settings path and the
+// switches after it alike.
+std::vector<std::string> SplitCommandLine(std::string_view command_line);
+
+// True when the first argument after the program is exactly "-s".
+bool IsSilentRequest(const std::vector<std::string>& args);
+
 // Reads the arguments (args[0] is the program itself). A first argument
 // "-s" takes the next one as the settings path unless that one is a known
 // switch; the rest are switches. /quiet is taken from the arguments even
@@ -63,12 +75,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // said off, or stored hidden and one said off): then error names the switch.
 std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, const ConversionOptions& stored,
                                                std::string& error);
-
-// How to write a /out folder whose closing quote the argument rules took as
-// a character because a backslash stood before it ("/out:C:\dir\" gives
-// C:\dir"): the value with its last backslash doubled, or without it. out is
-// the value as it arrived.
-std::string QuoteTakenAdvice(const std::string& out);
 
 // The usage text, lines separated by "\r\n": the forms of the command
 // line, every switch and every exit code.

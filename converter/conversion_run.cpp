@@ -48,9 +48,6 @@ void RemoveIfPresent(const std::string& path) {
   std::filesystem::remove(base::PathFromUtf8(path), ec);
 }
 
-// What separates arguments on a command line: a space or a tab.
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 bool IsFolder(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_directory(base::PathFromUtf8(path), ec);
@@ -344,7 +341,6 @@ void ConversionRun::RunSilent(const CommandLine& line) {
   unattended_ = true;
   caller_prefix_ = line.SettingsPath.empty() ? std::string() : line.SettingsPath + ": ";
   settings_argument_ = line.SettingsPath;
-  out_argument_ = switches.Out;
   // Under /quiet nothing waits for a person: the texts go to the caller.
   // The window's boxes come back before the program is told to end.
   std::optional<CallerBoxes> caller;
@@ -455,12 +451,6 @@ bool ConversionRun::ReportErrors(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     Failure = ClassifyError(e);
     text = e.what();
-    // A quote in the executable's path came from /out, where the argument
-    // rules took a closing quote after a backslash as a character.
-    auto* create = dynamic_cast<const base::EFCreateError*>(&e);
-    if (create && unattended_ && out_argument_ && create->Path().find('"') != std::string::npos &&
-        out_argument_->find('"') != std::string::npos)
-      text += "\r\n" + QuoteTakenAdvice(*out_argument_);
   }
   doing_ = Doing::Nothing;
   boxes_->ShowError(text);
@@ -509,90 +499,6 @@ bool ShowErrors(MessageBoxes& boxes, const std::function<void()>& handler) {
     boxes.ShowError(e.what());
     return false;
   }
-}
-
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  // The program: up to the first blank, or in quotes up to the next quote,
-  // backslashes as they stand.
-  if (line.empty()) return args;
-  {
-    std::string program;
-    const bool quoted = line[0] == '"';
-    for (i = quoted ? 1 : 0; i < line.size() && (quoted ? line[i] != '"' : !IsBlank(line[i])); ++i) program += line[i];
-    if (quoted && i < line.size()) ++i;
-    args.push_back(std::move(program));
-  }
-  for (;;) {
-    while (i < line.size() && IsBlank(line[i])) ++i;
-    if (i == line.size()) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < line.size() && (quoted || !IsBlank(line[i]))) {
-      if (line[i] == '\\') {
-        size_t backslashes = 0;
-        while (i < line.size() && line[i] == '\\') ++backslashes, ++i;
-        if (i < line.size() && line[i] == '"') {
-          // Before a quote, each pair is one backslash, and an odd one
-          // makes the quote a character of the argument.
-          arg.append(backslashes / 2, '\\');
-          if (backslashes % 2) {
-            arg += '"';
-            ++i;
-          }
-        } else {
-          arg.append(backslashes, '\\');
-        }
-      } else if (line[i] == '"') {
-        // Two quotes inside quotes are one quote character, and the
-        // quoted stretch ends there.
-        if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-          arg += '"';
-          quoted = false;
-          i += 2;
-        } else {
-          quoted = !quoted;
-          ++i;
-        }
-      } else {
-        arg += line[i++];
-      }
-    }
-    args.push_back(std::move(arg));
-  }
-  return args;
-}
-
-bool IsSilentRequest(const std::vector<std::string>& args) { return args.size() > 1 && args[1] == "-s"; }
-
-std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<std::string>& args) {
-  if (probe.MutexExists(std::string(kProbedMutex))) {
-    probe.BringForward(std::string(kWindowClass));
-    return IsSilentRequest(args) ? 1 : 0;
-  }
-  probe.HoldMutex(std::string(kHeldMutex));
-  return std::nullopt;
-}
-
-bool NeedsNoWindow(const std::vector<std::string>& args) {
-  const CommandLine line = ParseCommandLine(args);
-  return line.Mode == StartMode::Help || (line.Mode == StartMode::Silent && line.Switches.Quiet);
-}
-
-std::string NoWindowLine(const std::vector<std::string>& args, const std::string& reason) {
-  const CommandLine line = ParseCommandLine(args);
-  const std::string prefix =
-      line.Mode == StartMode::Silent && !line.SettingsPath.empty() ? line.SettingsPath + ": " : std::string();
-  return prefix + "エラー: " + std::string(kNoWindowText) + (reason.empty() ? "" : reason) +
-         std::string(kNoWindowAdvice);
-}
-
-std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args) {
-  const CommandLine line = ParseCommandLine(args);
-  if (line.Mode != StartMode::Silent || !line.Switches.Quiet) return std::nullopt;
-  const std::string prefix = line.SettingsPath.empty() ? std::string() : line.SettingsPath + ": ";
-  return prefix + "エラー: " + std::string(kProbedMutexHeldText);
 }
 
 }  // namespace converter

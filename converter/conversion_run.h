@@ -161,9 +161,8 @@ class ConversionRun : public RunState {
 
   Doing doing_ = Doing::Nothing;
   bool unattended_ = false;
-  // The unattended run's settings argument and /out, as given.
+  // The unattended run's settings argument, as given.
   std::string settings_argument_;
-  std::optional<std::string> out_argument_;
   // The temporary files were deleted under the lock by the conversion.
   bool temporaries_removed_ = false;
   std::string caller_prefix_;  // what the lines of a /quiet run start with
@@ -173,44 +172,5 @@ class ConversionRun : public RunState {
 // Runs handler; an error it raises is shown in the default error box.
 // Returns false when it raised.
 bool ShowErrors(MessageBoxes& boxes, const std::function<void()>& handler);
-
-// --- The command line. ---
-
-// Splits a command line into arguments by the rules of the C runtime and
-// CommandLineToArgvW: spaces and tabs separate arguments outside double
-// quotes, and the quotes are dropped. The first argument (the program) ends
-// at the first blank, or when it starts with a quote at the next quote, and
-// takes backslashes as they stand. In the others, 2n backslashes before a
-// quote are n backslashes and the quote opens or closes; 2n+1 are n and a
-// quote character; backslashes before anything else stay as they are; two
-// quotes inside quotes are one quote character and end the quoted stretch.
-// An empty pair of quotes is an empty argument.
-std::vector<std::string> SplitCommandLine(std::string_view command_line);
-
-// True when the first argument after the program is exactly "-s".
-bool IsSilentRequest(const std::vector<std::string>& args);
-
-// --- The program entry's single-instance rule. ---
-
-// While another process holds the probed mutex, brings a running wizard
-// window forward and returns the exit code to end with at once: 1 for an
-// unattended run (nothing was converted), 0 otherwise. Otherwise holds the
-// converter's own mutex and returns nothing: the program starts. The two
-// names differ, so converters started side by side all run.
-std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<std::string>& args);
-// The line that an unattended run under /quiet writes for the caller when
-// the probe ends it with code 1 (kProbedMutexHeldText, starting as the run's
-// other lines do); nothing for any other command line.
-std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args);
-
-// --- Starts without a window. ---
-
-// True when the command line asks for a start that opens no window: the
-// unattended run under /quiet, and the usage text.
-bool NeedsNoWindow(const std::vector<std::string>& args);
-// The line for the caller of a start that needs a window where none can be
-// created: kNoWindowText, the system's reason when there is one, and
-// kNoWindowAdvice, starting as the lines of an unattended run do.
-std::string NoWindowLine(const std::vector<std::string>& args, const std::string& reason);
 
 }  // namespace converter

@@ -9,7 +9,7 @@
 # as the monitor's work area. The program gets the screen in CWV_SCREEN_SIZE,
 # its scaling in CWV_SCREEN_DPI and the task bar's edge in CWV_TASK_BAR.
 # Wine runs in the prefix of the slot that the test command gave this suite
-# (scripts/wine-slot-env.sh), else in <prefix>, a prefix of this suite's
+# (scripts/lib/wine-slot-env.sh), else in <prefix>, a prefix of this suite's
 # own: never in one that another suite may be using, as the prefix's
 # wineserver is stopped between screens (the display of a prefix's
 # programs cannot change under a running wineserver).
@@ -20,9 +20,9 @@ filter=$3
 screens=$4
 shift 4
 # shellcheck source=/dev/null
-. "$scripts/wine-env.sh"
+. "$scripts/lib/wine-env.sh"
 # shellcheck source=/dev/null
-. "$scripts/wine-slot-env.sh"
+. "$scripts/lib/wine-slot-env.sh"
 prefix=$own_prefix
 [ -n "${CWV_SLOT_TAKEN:-}" ] && prefix=$WINEPREFIX
 report=${GTEST_OUTPUT:-}

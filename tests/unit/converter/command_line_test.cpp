@@ -205,3 +205,48 @@ TEST(CommandLineSwitches, TheUsageTextListsEverySwitchAndEveryExitCode) {
   for (int code = 0; code <= 7; ++code)
     EXPECT_NE(usage.find("\r\n  " + std::to_string(code) + "  "), std::string::npos) << code;
 }
+
+// The command line splits as the converter's scripts write it: blanks (the
+// space and the control characters) separate, a quoted stretch may hold
+// blanks, the quotes go, and a backslash is a plain character, also before
+// a quote.
+TEST(CommandLine, SplitByBlanksAndQuotesWithBackslashesAsPlainCharacters) {
+  struct Case {
+    std::string line;
+    Args args;
+  };
+  const Case cases[] = {
+      {"\"C:\\Program Files\\Cwvpack.exe\" -s C:\\data\\demo.cwv",
+       {"C:\\Program Files\\Cwvpack.exe", "-s", "C:\\data\\demo.cwv"}},
+      {"Cwvpack.exe  -s   \"C:\\my data\\デモ.cwv\"  ", {"Cwvpack.exe", "-s", "C:\\my data\\デモ.cwv"}},
+      // A folder quoted with its closing backslash: the quote closes, the
+      // switches after it stay switches.
+      {"x -s \"C:\\q dir\\\" /quiet", {"x", "-s", "C:\\q dir\\", "/quiet"}},
+      {"x -s a.cwv \"/out:C:\\with space\\\" /quiet", {"x", "-s", "a.cwv", "/out:C:\\with space\\", "/quiet"}},
+      {"x /out:\"C:\\with space\\\" /quiet", {"x", "/out:C:\\with space\\", "/quiet"}},
+      {"x \\\\server\\share\\ a\\\\\\b", {"x", "\\\\server\\share\\", "a\\\\\\b"}},
+      // Quotes anywhere in an argument open and close a stretch; they never
+      // reach the argument.
+      {"x a\"b c\"d e", {"x", "ab cd", "e"}},
+      {"x a\"\"b \"\"\"c d\"", {"x", "ab", "c d"}},
+      // Quotes with nothing in them make no argument.
+      {"Cwvpack.exe \"\" -s \"\"", {"Cwvpack.exe", "-s"}},
+      // The control characters separate as the space does; bytes beyond
+      // ASCII do not.
+      {"Cwvpack.exe\t-s\x01x\ny\r\n", {"Cwvpack.exe", "-s", "x", "y"}},
+      {"x \"a\tb\nc\"", {"x", "a\tb\nc"}},
+      {"x \xE3\x80\x80y", {"x", "\xE3\x80\x80y"}},  // U+3000, the wide space, is no blank
+      // A quote left open runs to the end.
+      {"Cwvpack.exe \"unclosed quote", {"Cwvpack.exe", "unclosed quote"}},
+      {"\"C:\\dir\\\"x\\\" y", {"C:\\dir\\x\\ y"}},
+      {"", {}},
+      {" \t ", {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.line);
+    EXPECT_EQ(converter::SplitCommandLine(k.line), k.args);
+  }
+  EXPECT_TRUE(converter::IsSilentRequest({"x", "-s"}));
+  EXPECT_FALSE(converter::IsSilentRequest({"-s", "x"}));
+  EXPECT_FALSE(converter::IsSilentRequest({"x", "-s "}));
+}

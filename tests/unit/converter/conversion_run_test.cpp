@@ -1,4 +1,5 @@
 #include "converter/conversion_run.h"
+#include "converter/start_up.h"
 
 #include <gtest/gtest.h>
 
@@ -533,11 +534,6 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   std::string damaged_player = signed_player;
   damaged_player[3000] = static_cast<char>(damaged_player[3000] ^ 0x40);
   const std::string damaged_stub = tools::PackStub(damaged_player, "Tandem Quills");
-#ifdef _WIN32
-  const int quote_error = 123;  // ERROR_INVALID_NAME: no name holds a quote
-#else
-  const int quote_error = kNoSuchFolder;
-#endif
   struct Case {
     const char* what;
     Lines tail;  // after "-s"
@@ -570,13 +566,6 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
        WithReason("ファイル " + data + "none/x.exe を作成できません", kNoSuchFolder)},
       {"no such folder, as a folder", {settings, "/out:" + data + "none/"}, {}, OutputUnwritable, false,
        WithReason("ファイル " + data + "none/demo.exe を作成できません", kNoSuchFolder)},
-      // The argument rules took the closing quote of "/out:…\none\dir\"
-      // as a character: the line says how to write the folder.
-      {"a quote after a backslash", {settings, "/out:" + data + "none/dir\""}, {}, OutputUnwritable, false,
-       WithReason("ファイル " + data + "none/dir\" を作成できません", quote_error) +
-           "\r\n/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、"
-           "\"/out:" + data + "none/dir\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + data +
-           "none/dir\" のように最後の \\ を付けずに書いて下さい。"},
       {"the settings file", {settings, "/out:" + settings}, {}, OutputUnwritable, true,
        "作成する実行ファイル " + settings + " は、設定ファイルと同じファイルです。\r\n" +
            "設定ファイルを上書きしないよう、別の名前にして下さい。"},
@@ -864,46 +853,6 @@ TEST_F(Run, RaisedErrorsAreClassedByTheFileTheyNameOrWhatFailed) {
 }
 
 // --- Command line and program entry --------------------------------------------
-
-TEST(CommandLine, ArgumentsAreSplitByTheStandardRulesForQuotesAndBackslashes) {
-  struct Case {
-    std::string line;
-    Lines args;
-  };
-  const Case cases[] = {
-      {"\"C:\\Program Files\\Cwvpack.exe\" -s C:\\data\\demo.cwv",
-       {"C:\\Program Files\\Cwvpack.exe", "-s", "C:\\data\\demo.cwv"}},
-      {"Cwvpack.exe  -s   \"C:\\my data\\デモ.cwv\"  ", {"Cwvpack.exe", "-s", "C:\\my data\\デモ.cwv"}},
-      // A folder quoted with its trailing backslash doubled, and one that
-      // was not (the quote is then a character, and the rest goes with it).
-      {"x -s a.cwv \"/out:C:\\with space\\\\\" /quiet", {"x", "-s", "a.cwv", "/out:C:\\with space\\", "/quiet"}},
-      {"x \"/out:C:\\with space\\\" /quiet", {"x", "/out:C:\\with space\" /quiet"}},
-      // Backslashes before a quote: pairs halve, an odd one makes the
-      // quote a character; elsewhere they stand.
-      {"x a\\\\\\b d\"e f\"g h", {"x", "a\\\\\\b", "de fg", "h"}},
-      {"x a\\\\\\\"b c d", {"x", "a\\\"b", "c", "d"}},
-      {"x a\\\\\\\\\"b c\" d e", {"x", "a\\\\b c", "d", "e"}},
-      {"x \"ab\\\"c\" \"\\\\\" d", {"x", "ab\"c", "\\", "d"}},
-      {"x \\\\server\\share\\", {"x", "\\\\server\\share\\"}},
-      // Two quotes inside quotes: one quote character, and the quotes end.
-      {"x a\"b\"\" c d", {"x", "ab\"", "c", "d"}},
-      // Empty quotes are an empty argument; only spaces and tabs separate.
-      {"Cwvpack.exe \"\" -s \"\"", {"Cwvpack.exe", "", "-s", ""}},
-      {"Cwvpack.exe\t-s\x01x\ny", {"Cwvpack.exe", "-s\x01x\ny"}},
-      {"Cwvpack.exe \"unclosed quote", {"Cwvpack.exe", "unclosed quote"}},
-      // The program takes backslashes and quotes as they stand.
-      {"\"C:\\dir\\\"x\\\" y", {"C:\\dir\\", "x\"", "y"}},
-      {"C:\\a\\b.exe\\\" -s", {"C:\\a\\b.exe\\\"", "-s"}},
-      {"", {}},
-  };
-  for (const auto& k : cases) {
-    SCOPED_TRACE(k.line);
-    EXPECT_EQ(converter::SplitCommandLine(k.line), k.args);
-  }
-  EXPECT_TRUE(converter::IsSilentRequest({"x", "-s"}));
-  EXPECT_FALSE(converter::IsSilentRequest({"-s", "x"}));
-  EXPECT_FALSE(converter::IsSilentRequest({"x", "-s "}));
-}
 
 namespace {
 class RecordingProbe : public converter::InstanceProbe {

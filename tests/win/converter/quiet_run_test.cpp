@@ -236,13 +236,11 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
        {}, Content::Garbage},
       {"no such folder", "/quiet /out:" + Q(in("none\\x.exe")), 6,
        {"エラー: ファイル " + in("none\\x.exe") + " を作成できません。" + base::SystemErrorText(ERROR_PATH_NOT_FOUND)}},
-      // The argument rules took the closing quote after the backslash as a
-      // character of the path: the line says how to write the folder.
-      {"a quote after a backslash", "/quiet \"/out:" + in("none") + "\\\"", 6,
-       {"エラー: ファイル " + in("none\"") + " を作成できません。" + base::SystemErrorText(ERROR_INVALID_NAME) +
-        "/out のパスにある \" は、直前の \\ のために引用符ではなく文字として読まれました。フォルダを指定するときは、\"/out:" +
-        in("none") + "\\\\\" のように最後の \\ を二つ重ねるか、\"/out:" + in("none") +
-        "\" のように最後の \\ を付けずに書いて下さい。"}},
+      // A folder quoted with its closing backslash is that folder: the quote
+      // closes, the backslash stays, and the proposed name goes in it.
+      {"a quote after a backslash", "\"/out:" + in("none") + "\\\" /quiet", 6,
+       {"エラー: ファイル " + in("none\\a quote after a backslash.exe") + " を作成できません。" +
+        base::SystemErrorText(ERROR_PATH_NOT_FOUND)}},
       {"itself", "/quiet /out:" + Q(in("itself.cwv")), 6,
        {"警告: 作成する実行ファイル " + in("itself.cwv") +
         " は、設定ファイルと同じファイルです。設定ファイルを上書きしないよう、別の名前にして下さい。"}},
@@ -427,7 +425,7 @@ TEST_F(QuietRun, RunsStartedTogetherOnOneTargetEachReportTheSizeOfWhatTheyWrote)
   }
 }
 
-TEST_F(QuietRun, ExitOneSaysWhyAndAFolderQuotedWithItsBackslashArrives) {
+TEST_F(QuietRun, ExitOneSaysWhyAndAFolderQuotedWithItsBackslashIsThatFolder) {
   WriteBytes(data + "demo.cwv", example);
   {
     // Another process holds the probed mutex: nothing is converted.
@@ -439,10 +437,19 @@ TEST_F(QuietRun, ExitOneSaysWhyAndAFolderQuotedWithItsBackslashArrives) {
     EXPECT_EQ(run.lines, Lines{data + "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。"});
     EXPECT_FALSE(FileThere(data + "demo.exe"));
   }
-  // The standard quoting of a folder with a space and its trailing
-  // backslash, doubled before the closing quote.
+  {
+    // A settings path that is a folder, quoted with its closing backslash:
+    // the switches after it stay switches, so the refusal is a line.
+    MakeFolder(data + "q dir");
+    const Outcome run = RunOne("-s " + Q(data + "q dir\\") + " /quiet", Caller::Pipe);
+    ASSERT_TRUE(run.exit_code.has_value()) << "still running: waiting on a box?";
+    EXPECT_EQ(*run.exit_code, 3u);
+    EXPECT_FALSE(run.ever_visible);
+    EXPECT_EQ(run.lines, Lines{data + "q dir\\: 警告: 指定されたファイルが存在しません。もう一度ファイルの指定をやり直して下さい。"});
+  }
+  // A folder with a space quoted with its closing backslash.
   MakeFolder(data + "with space");
-  const Outcome run = RunOne("-s " + Q(data + "demo.cwv") + " /quiet \"/out:" + data + "with space\\\\\"", Caller::Pipe);
+  const Outcome run = RunOne("-s " + Q(data + "demo.cwv") + " /quiet \"/out:" + data + "with space\\\"", Caller::Pipe);
   ASSERT_TRUE(run.exit_code.has_value());
   EXPECT_EQ(*run.exit_code, 0u);
   EXPECT_EQ(run.lines, Lines{Written(data + "demo.cwv", data + "with space\\demo.exe")});
@@ -517,7 +524,7 @@ TEST_F(QuietRun, TheConsoleProgramWaitsPassesTheStreamsAndEndsWithTheCode) {
   const Case cases[] = {
       {"written", "-s " + Q(data + "demo.cwv") + " /quiet", 0,
        [&] { return Written(data + "demo.cwv", data + "demo.exe"); }},
-      {"into a folder quoted with its backslash", "-s " + Q(data + "demo.cwv") + " /quiet \"/out:" + data + "with space\\\\\"",
+      {"into a folder quoted with its backslash", "-s " + Q(data + "demo.cwv") + " /quiet \"/out:" + data + "with space\\\"",
        0, [&] { return Written(data + "demo.cwv", data + "with space\\demo.exe"); }},
       {"missing", "-s " + Q(data + "none.cwv") + " /quiet", 3,
        line(data + "none.cwv: 警告: 指定されたファイルが存在しません。もう一度ファイルの指定をやり直して下さい。")},

@@ -17,6 +17,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tests/unit/image_noise.h"
 #include "viewer/texts.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "tests/unit/test_support.h"
@@ -45,11 +46,7 @@ inline void WriteImage(const std::string& path, const cv::Mat& image) {
   testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-inline cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
-  cv::Mat m(rows, cols, type);
-  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
-  return m;
-}
+using testing_support::Noise;
 
 // A running viewer, seen from outside.
 struct Viewer {
