@@ -38,6 +38,11 @@ std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& 
   return names;
 }
 
+std::string UnsavedCaptureText(int width, int height, const std::string& display_name) {
+  return texts::Fill(texts::kUnsavedCapture,
+                     {display_name.empty() ? std::to_string(width) + " × " + std::to_string(height) : display_name});
+}
+
 size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays) {
   for (size_t i = 0; i < displays.size(); ++i)
     if (displays[i].Primary) return i;

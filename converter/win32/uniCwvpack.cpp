@@ -23,8 +23,6 @@ using namespace wizard_window;
 namespace {
 
 constexpr wchar_t kPageClass[] = L"TCwvpackPage";
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // "Weavepacker Pro　Version9.0", with an ideographic space.
 constexpr char kCaption[] = "Weavepacker Pro\u3000Version9.0";
 // Puts the focus on the first control of the page once the window shows.
@@ -104,7 +102,10 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   RegisterClassExW(&pc);
 
   white_brush_.Reset(CreateSolidBrush(kWhite));
-  banner_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  const int banner_ids[] = {IDB_BANNER, IDB_BANNER150, IDB_BANNER200};
+  for (int i = 0; i < 3; ++i)
+    banners_[i].Bitmap.Reset(
+        LoadImageW(instance, MAKEINTRESOURCEW(banner_ids[i]), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
   // A dialog frame with only a close box and no icon in the caption, owned by
   // the application window, which carries the taskbar button. The outer size
@@ -125,9 +126,8 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   Handler([&] { run_.FormCreate(args); });
   SetWindowTextW(Control(ids::kLabel1), base::Widen(kWelcomeText).c_str());
   FitLabelHeights();
-  // A stored position is kept while the title bar can be grabbed on some
-  // monitor; one where no monitor is any more gives way to the default.
-  KeepReachable();
+  // The stored or centred position, fitted to today's screens.
+  PlaceOnScreen();
 }
 
 void TfrmCwvpack::Handler(const std::function<void()>& handler) { run_.ReportErrors(handler); }

@@ -112,18 +112,32 @@ void TfrmCwvpack::OnDpiChanged(UINT dpi, const RECT& suggested) {
   LayOut();
 }
 
-void TfrmCwvpack::KeepReachable() {
+void TfrmCwvpack::PlaceOnScreen() {
   RECT r{};
   GetWindowRect(handle_, &r);
-  const base::ScreenRect window{r.left, r.top, r.right, r.bottom};
-  // The strip that can be grabbed: the top of the frame and the caption.
-  const int caption = SystemMetricForDpi(SM_CYCAPTION, dpi_) + SystemMetricForDpi(SM_CYFIXEDFRAME, dpi_);
-  const std::vector<base::ScreenRect> work = WorkAreas();
-  if (window.Width() <= 0 || base::TitleBarReachable(window, caption, work)) return;
-  // The default place: centred on the primary screen.
-  const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - window.Width() / 2;
-  const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - window.Height() / 2;
-  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The unattended run's window has no size and stays where it is.
+  if (r.right <= r.left) return;
+  const std::vector<base::Display> displays = Displays();
+  // The window has one size at each DPI: its smallest is that size.
+  const auto needs = [](unsigned dpi) {
+    const SIZE frame = WindowSizeForClient(layout::ClientSize(dpi), kStyle, kExStyle, false, dpi);
+    return base::FrameNeeds{SystemMetricForDpi(SM_CYCAPTION, dpi) + SystemMetricForDpi(SM_CYFIXEDFRAME, dpi),
+                            static_cast<int>(frame.cx), static_cast<int>(frame.cy)};
+  };
+  const auto opening = base::RestorePlace({{r.left, r.top, r.right, r.bottom}, dpi_}, displays, needs,
+                                          base::Coordinates::Screen);
+  if (!opening) return;
+  const base::ScreenRect& at = opening->Rect;
+  SetWindowPos(handle_, nullptr, at.Left, at.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // Landing on a monitor of another DPI, the window has laid itself out
+  // again (WM_DPICHANGED) and has another size: placed once more for it.
+  RECT now{};
+  GetWindowRect(handle_, &now);
+  if (now.right - now.left == at.Width() && now.bottom - now.top == at.Height()) return;
+  const auto again = base::RestorePlace({{now.left, now.top, now.right, now.bottom}, dpi_}, displays, needs,
+                                        base::Coordinates::Screen);
+  if (again)
+    SetWindowPos(handle_, nullptr, again->Rect.Left, again->Rect.Top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmCwvpack::FitLabelHeight(int id, int max_bottom) {
@@ -154,16 +168,27 @@ void TfrmCwvpack::Paint() {
   const int header_height = ScaleForDpi(layout::kHeaderHeight, dpi_);
   RECT header{0, 0, client.cx, header_height};
   FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
-  if (HBITMAP banner = static_cast<HBITMAP>(banner_.Get())) {
+  // The banner drawn for this scaling, or the next larger one scaled down
+  // (the largest scaled up above 200 %).
+  const Banner* banner = &banners_[2];
+  for (const Banner& b : banners_) {
+    if (b.Bitmap && b.Dpi >= static_cast<int>(dpi_)) {
+      banner = &b;
+      break;
+    }
+  }
+  if (HBITMAP bitmap = static_cast<HBITMAP>(banner->Bitmap.Get())) {
+    BITMAP info{};
+    GetObjectW(bitmap, sizeof info, &info);
     HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, banner);
+    HGDIOBJ old = SelectObject(mem, bitmap);
     const int width = ScaleForDpi(layout::kBannerWidth, dpi_);
-    if (dpi_ == kLayoutDpi) {
+    if (info.bmWidth == width && info.bmHeight == header_height) {
       BitBlt(dc, 0, 0, width, header_height, mem, 0, 0, SRCCOPY);
     } else {
       SetStretchBltMode(dc, HALFTONE);
       SetBrushOrgEx(dc, 0, 0, nullptr);
-      StretchBlt(dc, 0, 0, width, header_height, mem, 0, 0, layout::kBannerWidth, layout::kHeaderHeight, SRCCOPY);
+      StretchBlt(dc, 0, 0, width, header_height, mem, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
     }
     SelectObject(mem, old);
     DeleteDC(mem);

@@ -10,6 +10,8 @@
 
 namespace win32::wizard_window {
 
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // Gives the default-button look to the right button once the focus has
 // settled after it left a push button.
 constexpr UINT kSettleDefaultLook = WM_APP + 2;

@@ -132,20 +132,27 @@ void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
   SelectObject(dc, old_font);
 }
 
+std::optional<LegendParts> TfrmPixcheck::ShownLegend() const {
+  if (!shown_ || shown_->Match.Status != MatchStatus::Matched || !shown_->Job.HeatMap) return std::nullopt;
+  const viewer::Legend legend = viewer::HeatLegend(*shown_);
+  // Worse on the left, better (the heat map's hot end) on the right.
+  // Which scale: on real screens its cold end is where the best tenth
+  // begins, so that near misses show.
+  LegendParts parts;
+  parts.Worse = legend.LowerIsBetter ? legend.Max : legend.Min;
+  parts.Better = legend.LowerIsBetter ? legend.Min : legend.Max;
+  parts.BetterEnd = legend.LowerIsBetter ? viewer::texts::kLegendRightLower : viewer::texts::kLegendRightHigher;
+  parts.WorseEnd = legend.FromPercentile ? viewer::texts::Fill(viewer::texts::kLegendLeftPercentile,
+                                                               {std::to_string(100 - viewer::kHeatPercentile)})
+                                         : std::string(viewer::texts::kLegendLeftWorst);
+  return parts;
+}
+
 void TfrmPixcheck::DrawLegendItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   HGDIOBJ old_font = SelectObject(dc, font_.Get());
-  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
-    const viewer::Legend legend = viewer::HeatLegend(*shown_);
-    // Worse on the left, better (the heat map's hot end) on the right.
-    // Which scale: on real screens its cold end is where the best tenth
-    // begins, so that near misses show.
-    std::string words = legend.FromPercentile ? viewer::texts::Fill(viewer::texts::kLegendLeftPercentile,
-                                                                    {std::to_string(100 - viewer::kHeatPercentile)})
-                                              : std::string(viewer::texts::kLegendLeftWorst);
-    words += legend.LowerIsBetter ? viewer::texts::kLegendRightLower : viewer::texts::kLegendRightHigher;
-    DrawLegend(dc, item.rcItem, legend.LowerIsBetter ? legend.Max : legend.Min,
-               legend.LowerIsBetter ? legend.Min : legend.Max, words);
+  if (const auto legend = ShownLegend()) {
+    DrawLegend(dc, item.rcItem, *legend);
   } else {
     FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
   }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <utility>
 
+#include "viewer/capture_displays.h"
 #include "viewer/win32/pixcheck_form.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "viewer/texts.h"
@@ -163,9 +164,7 @@ void TfrmPixcheck::UpdateStatus() {
   } else if (!hover_.empty()) {
     text = hover_;
   } else if (capture_ && FieldText(kImagePath).empty()) {
-    text = viewer::texts::Fill(viewer::texts::kUnsavedCapture,
-                               {std::to_string(capture_->cols), std::to_string(capture_->rows),
-                                capture_name_.empty() ? "" : "（" + capture_name_ + "）"});
+    text = viewer::UnsavedCaptureText(capture_->cols, capture_->rows, capture_name_);
   }
   if (FieldText(kStatus) != text) SetFieldText(kStatus, text);
 }

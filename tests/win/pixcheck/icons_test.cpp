@@ -2,11 +2,17 @@
 // and the taskbar's icons are the program icon's images of the sizes the
 // system uses at that DPI, and the browse buttons show the folder drawn for
 // that size, not the 16 px one enlarged. The window runs inside this test.
+// Also the three programs' icons as Explorer finds them in the files.
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/utf.h"
 #include "base/win32/dpi.h"
 #include "viewer/win32/uniPixcheck.h"
 #include "picture_checks.h"
@@ -65,6 +71,58 @@ TEST(PixcheckPictures, DrawnForEachDpi) {
   }
   DestroyWindow(window);
   harness::Pump();
+}
+
+// Each program file carries an icon group of its own, whose images of 16,
+// 32, 48 and 256 pixels are 32-bit with smooth edges, and whose 16 px
+// images differ enough to tell the programs apart in a file list.
+TEST(ProgramIcons, EachProgramHasItsOwnIconGroup) {
+  const std::string programs[] = {kDist + "Cwvpack.exe", kPixcheck, kPixseek};
+  std::vector<std::vector<COLORREF>> small;
+  for (const std::string& path : programs) {
+    SCOPED_TRACE(path);
+    HMODULE file = LoadLibraryExW(base::Widen(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(FindResourceW(file, MAKEINTRESOURCEW(1), RT_GROUP_ICON)) << "no icon group 1";
+    for (const int size : {16, 32, 48, 256}) {
+      HICON icon = static_cast<HICON>(LoadImageW(file, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+      for (const std::string& f : pictures::IconFaults(icon, size, std::to_string(size) + " px")) ADD_FAILURE() << f;
+      if (size == 16 && icon) {
+        // The 16 px image as drawn on white.
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 16);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 16, 16};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(dc, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < 16; ++y)
+          for (int x = 0; x < 16; ++x) pixels.push_back(GetPixel(dc, x, y));
+        small.push_back(std::move(pixels));
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+      }
+      if (icon) DestroyIcon(icon);
+    }
+    FreeLibrary(file);
+  }
+  ASSERT_EQ(small.size(), 3u);
+  // Told apart: a third of the pixels at least differ clearly between any two.
+  for (size_t a = 0; a < small.size(); ++a) {
+    for (size_t b = a + 1; b < small.size(); ++b) {
+      int differ = 0;
+      for (size_t i = 0; i < small[a].size(); ++i) {
+        const COLORREF p = small[a][i], q = small[b][i];
+        const int d = std::abs(GetRValue(p) - GetRValue(q)) + std::abs(GetGValue(p) - GetGValue(q)) +
+                      std::abs(GetBValue(p) - GetBValue(q));
+        if (d > 96) ++differ;
+      }
+      EXPECT_GE(differ, 256 / 3) << programs[a] << " and " << programs[b];
+    }
+  }
 }
 
 }  // namespace
