@@ -10,6 +10,7 @@
 #include "cwv_version.h"
 #include "pixcheck_driver.h"
 #include "viewer/win32/pixcheck_about.h"
+#include "viewer/win32/uniPixcheck.h"
 
 using namespace pixcheck_test;
 namespace texts = imagefinder::viewer::texts;
@@ -40,6 +41,18 @@ TEST(PixcheckAbout, TheWindowMenuOpensTheVersionAndTheNoticesOfPixseek) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(harness::WaitUntil([&] { return !IsWindow(box); }, kPatience));
   v.Close();
+}
+
+// The item is in the window menu (read in the process that owns the
+// window: another process gets no view of it under Wine).
+TEST(PixcheckAbout, TheWindowMenuHasTheItem) {
+  imagefinder::win32::TfrmPixcheck form(GetModuleHandleW(nullptr));
+  form.Create({});
+  wchar_t text[256] = {};
+  GetMenuStringW(GetSystemMenu(form.Handle(), FALSE), ids::kAboutCommand, text, 256, MF_BYCOMMAND);
+  EXPECT_EQ(base::Narrow(text), texts::kAboutItem);
+  DestroyWindow(form.Handle());
+  harness::Pump();
 }
 
 // A copy of Pixseek.exe carries the same notices as the original; a
