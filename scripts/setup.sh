@@ -25,6 +25,8 @@ PACKAGES=(
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xdotool fonts-ipafont-gothic locales
   libopencv-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libssl-dev
   fp-utils stress-ng zip unzip
+  # The release check reads the programs' headers and resources with pefile.
+  python3 python3-pefile
   # Two monitors for the tests: Xorg's dummy driver with Xinerama, which
   # 32-bit Wine reads through the i386 libraries.
   xserver-xorg-core xserver-xorg-video-dummy libxinerama1:i386 libxrandr2:i386

@@ -34,6 +34,13 @@ import re
 import struct
 import sys
 
+try:
+    import pefile
+except ImportError:
+    # Debian's python3-pefile, also for another Python on the PATH.
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import pefile
+
 # name: (large-address-aware, subsystem: 2 Windows GUI, 3 console)
 PROGRAMS = {"Cwvpack.exe": (False, 2), "Cwvpack.com": (False, 3), "Pixseek.exe": (True, 2), "Pixcheck.exe": (True, 2)}
 SUPPORTED_OS = {
@@ -77,113 +84,68 @@ def dpi_awareness_problems(manifest):
 
 
 class Pe:
+    """The parts of a PE image that the checks read, through pefile."""
+
     def __init__(self, path):
-        self.data = open(path, "rb").read()
-        d = self.data
-        pe = struct.unpack_from("<I", d, 0x3C)[0]
-        if d[pe:pe + 4] != b"PE\0\0":
-            raise ValueError("not a PE file")
-        (self.machine, nsections, self.timestamp, _, _, opt_size,
-         self.characteristics) = struct.unpack_from("<HHIIIHH", d, pe + 4)
-        opt = pe + 24
-        if struct.unpack_from("<H", d, opt)[0] != 0x10B:
+        try:
+            self.image = pefile.PE(path, fast_load=True)
+        except pefile.PEFormatError as e:
+            raise ValueError(str(e))
+        img = self.image
+        if img.OPTIONAL_HEADER.Magic != 0x10B:
             raise ValueError("not a 32-bit image")
-        self.subsystem_version = struct.unpack_from("<HH", d, opt + 48)
-        self.subsystem, self.dll_characteristics = struct.unpack_from("<HH", d, opt + 68)
-        ndirs = struct.unpack_from("<I", d, opt + 92)[0]
-        self.dirs = [struct.unpack_from("<II", d, opt + 96 + 8 * i) for i in range(ndirs)]
-        self.sections = []
-        for i in range(nsections):
-            s = opt + opt_size + 40 * i
-            vsize, va, raw_size, raw_ptr = struct.unpack_from("<IIII", d, s + 8)
-            self.sections.append((va, max(vsize, raw_size), raw_ptr))
-
-    def offset(self, rva):
-        for va, size, raw in self.sections:
-            if va <= rva < va + size:
-                return raw + rva - va
-        raise ValueError("address %#x outside the sections" % rva)
-
-    def cstring(self, rva):
-        o = self.offset(rva)
-        return self.data[o:self.data.index(b"\0", o)].decode("latin-1")
+        img.parse_data_directories(directories=[
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"],
+            pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
+        self.machine = img.FILE_HEADER.Machine
+        self.timestamp = img.FILE_HEADER.TimeDateStamp
+        self.characteristics = img.FILE_HEADER.Characteristics
+        self.subsystem_version = (img.OPTIONAL_HEADER.MajorSubsystemVersion,
+                                  img.OPTIONAL_HEADER.MinorSubsystemVersion)
+        self.subsystem = img.OPTIONAL_HEADER.Subsystem
+        self.dll_characteristics = img.OPTIONAL_HEADER.DllCharacteristics
 
     def imports(self):
-        rva, _ = self.dirs[1]
-        names = []
-        o = self.offset(rva)
-        while True:
-            desc = struct.unpack_from("<IIIII", self.data, o)
-            if not any(desc):
-                return names
-            names.append(self.cstring(desc[3]))
-            o += 20
+        return [e.dll.decode("latin-1") for e in getattr(self.image, "DIRECTORY_ENTRY_IMPORT", [])]
 
     def resources(self, names=False):
         """(type, name, language, bytes) of every resource; with names, a
         resource named by a string has that string for its name."""
-        root_rva, _ = self.dirs[2]
-        base = self.offset(root_rva)
-        d = self.data
+        def name_of(entry):
+            if names and entry.name is not None:
+                return str(entry.name)
+            return entry.id if entry.name is None else entry.struct.Name
         out = []
-
-        def entries(off):
-            named, ids = struct.unpack_from("<HH", d, base + off + 12)
-            for i in range(named + ids):
-                name, target = struct.unpack_from("<II", d, base + off + 16 + 8 * i)
-                yield name, target
-
-        def name_of(n):
-            if not names or not n & 0x80000000:
-                return n
-            at = base + (n & 0x7FFFFFFF)
-            length = struct.unpack_from("<H", d, at)[0]
-            return d[at + 2:at + 2 + 2 * length].decode("utf-16-le")
-
-        for t, t_off in entries(0):
-            for n, n_off in entries(t_off & 0x7FFFFFFF):
-                for lang, leaf in entries(n_off & 0x7FFFFFFF):
-                    rva, size = struct.unpack_from("<II", d, base + leaf)
-                    o = self.offset(rva)
-                    out.append((name_of(t), name_of(n), lang, d[o:o + size]))
+        root = getattr(self.image, "DIRECTORY_ENTRY_RESOURCE", None)
+        for t in root.entries if root else []:
+            for n in t.directory.entries:
+                for lang in n.directory.entries:
+                    data = lang.data.struct
+                    out.append((name_of(t), name_of(n), lang.id,
+                                self.image.get_data(data.OffsetToData, data.Size)))
         return out
 
+    def version(self):
+        """The fixed file and product versions, the string tables' names and
+        the strings of the version resource."""
+        img = self.image
+        if not hasattr(img, "VS_FIXEDFILEINFO"):
+            img.parse_version_information(next(
+                e.directory.entries[0].directory.entries[0].data.struct
+                for e in img.DIRECTORY_ENTRY_RESOURCE.entries if e.id == RT_VERSION))
+        f = img.VS_FIXEDFILEINFO[0]
 
-def parse_version(block):
-    """The fixed file version and the strings of a VS_VERSIONINFO."""
-    strings = {}
-
-    def node(o):
-        length, value_length, kind = struct.unpack_from("<HHH", block, o)
-        end = o + length
-        k = o + 6
-        key_end = k
-        while block[key_end:key_end + 2] != b"\0\0":
-            key_end += 2
-        key = block[k:key_end].decode("utf-16-le")
-        v = (key_end + 2 + 3) & ~3
-        value = block[v:v + value_length * (2 if kind == 1 else 1)]
-        c = (v + len(value) + 3) & ~3
-        children = []
-        while c < end:
-            child = node(c)
-            children.append(child)
-            c = (c + child[3] + 3) & ~3
-        return key, value, children, length
-
-    key, value, children, _ = node(0)
-    if key != "VS_VERSION_INFO":
-        raise ValueError("not a version resource")
-    sig, _, ms, ls, pms, pls = struct.unpack_from("<IIIIII", value, 0)
-    fixed = ((ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF), (pms >> 16, pms & 0xFFFF, pls >> 16, pls & 0xFFFF))
-    tables = []
-    for ckey, _, cchildren, _ in children:
-        if ckey == "StringFileInfo":
-            for tkey, _, tchildren, _ in cchildren:
-                tables.append(tkey)
-                for skey, svalue, _, _ in tchildren:
-                    strings[skey] = svalue.decode("utf-16-le").rstrip("\0")
-    return fixed, tables, strings
+        def quad(ms, ls):
+            return (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+        fixed = (quad(f.FileVersionMS, f.FileVersionLS), quad(f.ProductVersionMS, f.ProductVersionLS))
+        tables, strings = [], {}
+        for info in img.FileInfo[0]:
+            if info.Key == b"StringFileInfo":
+                for table in info.StringTable:
+                    tables.append(table.LangID.decode("ascii"))
+                    for key, value in table.entries.items():
+                        strings[key.decode("utf-8")] = value.decode("utf-8").rstrip("\0")
+        return fixed, tables, strings
 
 
 def main():
@@ -214,7 +176,7 @@ def main():
         try:
             pe = Pe(path)
             res = pe.resources()
-        except (OSError, ValueError, struct.error) as e:
+        except (OSError, ValueError, struct.error, pefile.PEFormatError) as e:
             check(exe, [str(e)])
             continue
         p = []
@@ -258,7 +220,7 @@ def main():
         if len(versions) != 1:
             check(exe + " version resource", ["%d version resources" % len(versions)])
             continue
-        fixed, tables, strings = parse_version(versions[0][3])
+        fixed, tables, strings = pe.version()
         if tables != ["041104B0"]:
             p.append("string tables " + ", ".join(tables))
         for key in VERSION_KEYS:
