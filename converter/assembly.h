@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include "converter/texts.h"
 
 namespace converter {
 
@@ -19,10 +20,6 @@ class RunState;
 inline constexpr std::string_view kPlayerFileName = "Player.dat";
 // The parts of the executable are streamed in chunks of at most this size.
 inline constexpr size_t kCopyChunk = 61440;
-// Why an executable name that no system call was asked about cannot be
-// created: it leaves only a folder, or an existing folder has it.
-inline constexpr std::string_view kNoFileNameReason = "ファイル名がありません。";
-inline constexpr std::string_view kFolderOfTheNameReason = "同じ名前のフォルダがあります。";
 
 // The player stub that fits the settings file: ProgramFolder + StubFileCwvu
 // for a ".cwvu" file, else ProgramFolder + StubFileCwv.
@@ -91,12 +88,5 @@ void OfferCompanionFiles(RunState& run);
 // statically: it needs no library beside it.
 inline constexpr std::array<std::string_view, 1> kImageFinderFiles = {"Pixseek.exe"};
 
-// The information box after the offers: the executable name, then the
-// copied files, one a line; then, when some were not copied, the second
-// part and those files.
-inline constexpr std::string_view kCopiedFilesText = "と同じ場所に、次のファイルをコピーしました。\r\n";
-inline constexpr std::string_view kNothingCopiedText = "と同じ場所にコピーしたファイルはありません。\r\n";
-inline constexpr std::string_view kNotCopiedFilesText =
-    "\r\n次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n";
 
 }  // namespace converter

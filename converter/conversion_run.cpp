@@ -11,6 +11,7 @@
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/assembly.h"
+#include "converter/starter_report.h"
 
 namespace converter {
 namespace {
@@ -220,6 +221,26 @@ bool ConversionRun::EnterStep(int step) {
           boxes_->Warning(std::string(kLockWarning));
           return false;
         }
+        // What a run killed from here on leaves, for the console program
+        // that waits for it; at the end of the block the partial executable
+        // is gone (or in place), and so are the temporary files of an
+        // unattended run, while the wizard's stay until it closes.
+        for (std::string_view name : {kAttachFileName, kPlayerFileName})
+          system_.TellStarter(LeaveMessage(TempFolder + std::string(name)));
+        system_.TellStarter(LeaveMessage(PartialPath(ExecutablePath(*this))));
+        struct TellAtEnd {
+          ConversionRun& run;
+          ~TellAtEnd() {
+            try {
+              run.system_.TellStarter(std::string(kClearMessage));
+              if (!run.unattended_)
+                for (std::string_view name : {kAttachFileName, kPlayerFileName})
+                  run.system_.TellStarter(LeaveMessage(run.TempFolder + std::string(name)));
+            } catch (...) {
+              // Out of memory: the report misses a line, the run goes on.
+            }
+          }
+        } tell_at_end{*this};
         // An unattended run leaves no copy of the settings and no
         // deciphered player behind, whatever the outcome: they go before
         // the lock does (also when an error passes through here).

@@ -95,6 +95,9 @@ class SystemServices {
   // WriteToCaller does. For what the caller asked to read (the usage text),
   // not for errors. False when there is nobody to write to.
   virtual bool WriteToCallerOutput(const std::string& text) = 0;
+  // Tells the console program that started this one, when one did
+  // (starter_report.h), a message of its report; nothing otherwise.
+  virtual void TellStarter(const std::string& message) { (void)message; }
   // Asks the program to end with the exit code. It ends as soon as its
   // message loop runs; the wizard window then closes without its closing
   // handlers.

@@ -7,6 +7,7 @@
 #include "base/program_folder.h"
 #include "base/utf.h"
 #include "base/win32/system_library.h"
+#include "converter/win32/starter_pipe.h"
 #include "stubcipher/KeyPhrase.h"
 
 namespace win32 {
@@ -101,6 +102,8 @@ std::unique_ptr<converter::ProcessLock> WinSystemServices::AcquireLock(const std
 void WinSystemServices::SetApplicationTitle(const std::string& title) { app_.SetTitle(title); }
 
 void WinSystemServices::EndProgram(int exit_code) { app_.Terminate(exit_code); }
+
+void WinSystemServices::TellStarter(const std::string& message) { win32::TellStarter(message); }
 
 bool WinInstanceProbe::MutexExists(const std::string& name) {
   UniqueHandle probe(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, base::Widen(name).c_str()));

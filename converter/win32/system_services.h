@@ -65,6 +65,7 @@ class WinSystemServices : public converter::SystemServices {
   std::unique_ptr<converter::ProcessLock> AcquireLock(const std::string& name) override;
   void SetApplicationTitle(const std::string& title) override;
   void EndProgram(int exit_code) override;
+  void TellStarter(const std::string& message) override;
   bool WriteToCaller(const std::string& line) override { return caller_.WriteLine(line); }
   bool WriteToCallerOutput(const std::string& text) override {
     return output_.WriteLine(text) || caller_.WriteLine(text);

@@ -1,5 +1,6 @@
 #include "converter/conversion_run.h"
 #include "converter/start_up.h"
+#include "converter/starter_report.h"
 
 #include <gtest/gtest.h>
 
@@ -319,6 +320,59 @@ TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
   EXPECT_TRUE(c.options.writes.empty());
   EXPECT_FALSE(Exists(temp + "Player.dat") || Exists(temp + "Attach.cwv"));
   EXPECT_TRUE(c.boxes.shown.empty());
+}
+
+// What a run killed in the middle would leave, as the console program that
+// started it learns it: the temporary files and the partial executable
+// while the lock is held, nothing after an unattended run, the temporary
+// files after a conversion in the wizard, which keeps them until it closes.
+TEST_F(Run, TheStarterLearnsWhatAKilledRunWouldLeave) {
+  const std::string while_held = "leave " + temp + "Attach.cwv\nleave " + temp + "Player.dat\nleave " + data +
+                                 "demo.exe.part\nclear\n";
+  c.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet"});
+  EXPECT_EQ(c.system.starter, while_held);
+  EXPECT_EQ(converter::ReadStarterReport(c.system.starter).Leftovers, Lines{});
+
+  fakes::Converter wizard{program, temp};
+  wizard.view.SetSettingsPathText(settings);
+  for (int step = 1; step <= 3; ++step) wizard.run.GoNext();
+  ASSERT_EQ(wizard.run.CurrentStep, 3);
+  EXPECT_EQ(wizard.system.starter, while_held + "leave " + temp + "Attach.cwv\nleave " + temp + "Player.dat\n");
+  EXPECT_EQ(converter::ReadStarterReport(wizard.system.starter).Leftovers, (Lines{temp + "Attach.cwv", temp + "Player.dat"}));
+}
+
+TEST(StarterReport, OnlyALastWordOfDoneIsProofAndTheLinesSayWhatIsLeft) {
+  struct Case {
+    std::string bytes;
+    std::optional<int> code;
+    Lines leftovers;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, {}},
+      {converter::DoneMessage(0), 0, {}},
+      {converter::LeaveMessage("a") + converter::LeaveMessage("b") + converter::DoneMessage(6), 6, {"a", "b"}},
+      {converter::LeaveMessage("a") + converter::LeaveMessage("b") + converter::LeaveMessage("a"), std::nullopt,
+       {"a", "b"}},
+      {converter::LeaveMessage("a") + std::string(converter::kClearMessage) + converter::LeaveMessage("c"),
+       std::nullopt, {"c"}},
+      // Killed in the middle of a message: the part said nothing.
+      {converter::LeaveMessage("a") + "done 0", std::nullopt, {"a"}},
+      {"leave b", std::nullopt, {}},
+      {"done x\n", std::nullopt, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    const converter::StarterReport report = converter::ReadStarterReport(k.bytes);
+    EXPECT_EQ(report.ExitCode, k.code);
+    EXPECT_EQ(report.Leftovers, k.leftovers);
+  }
+  const std::string unfinished =
+      "エラー: Cwvpack.exe が変換の途中で終了しました（強制終了されたか、異常終了しました）。実行ファイルは作成されていません。";
+  EXPECT_EQ(converter::UnfinishedLine({"Cwvpack.exe", "-s", "C:\\d\\big.cwv", "/quiet"},
+                                      {"C:\\t\\Attach.cwv", "C:\\d\\big.exe.part"}),
+            "C:\\d\\big.cwv: " + unfinished + "残っている可能性のあるファイル: C:\\t\\Attach.cwv、C:\\d\\big.exe.part。"
+            "これらは次の変換が削除します（.part は同じ実行ファイルを次に作成したとき）。もう一度変換して下さい。");
+  EXPECT_EQ(converter::UnfinishedLine({"Cwvpack.exe"}, {}), unfinished + "残ったファイルはありません。もう一度変換して下さい。");
 }
 
 TEST_F(Run, SilentRunThatWritesNothingEndsWithTheCodeOfItsClassAfterOneBox) {

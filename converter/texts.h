@@ -1,0 +1,105 @@
+#pragma once
+// The converter's texts that a person reads: the titles, warnings and lines
+// of the portable core, read by the core, the Windows side and the tests
+// alike. The wizard's titles and warnings are fixed and stand exactly as
+// they are; where a person needs more (which file, why, what to do), a text
+// of ours follows them. Texts that name a file are split into the parts
+// before and after its path.
+
+#include <string_view>
+
+namespace converter {
+
+// --- The step machine and the run (conversion_run.h). ---
+
+inline constexpr std::string_view kTitleStep0 = "Clickweaver設定ファイルの選択";
+inline constexpr std::string_view kTitleStep1 = "作成する実行ファイルの設定";
+inline constexpr std::string_view kTitleStep2 = "作成する実行ファイルの名前";
+inline constexpr std::string_view kTitleStep3 = "作成完了！";
+inline constexpr std::string_view kFormatWarning =
+    "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
+inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
+// Warnings that name a file: the parts before and after the path.
+inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
+inline constexpr std::string_view kBadStubWarningAfter =
+    " を復号しても実行ファイルになりません。\r\nキーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。";
+// The unattended run names the stub it did not find; the wizard keeps
+// kBuildFailedWarning.
+inline constexpr std::string_view kMissingStubWarningAfter = " がありません。\r\n実行ファイルの作成に失敗しました。";
+inline constexpr std::string_view kDamagedStubWarningAfter =
+    " は壊れています（復号した実行ファイルのチェックサムが合いません）。\r\nプレイヤーファイルを入れ直して下さい。";
+// The warnings about the executable to write begin alike.
+inline constexpr std::string_view kOutputWarningBefore = "作成する実行ファイル ";
+inline constexpr std::string_view kOutputIsSettingsWarningAfter =
+    " は、設定ファイルと同じファイルです。\r\n設定ファイルを上書きしないよう、別の名前にして下さい。";
+inline constexpr std::string_view kOutputIsTemporaryWarningAfter =
+    " は、変換に使う一時ファイルです。\r\n別の名前か、別のフォルダにして下さい。";
+inline constexpr std::string_view kTooLargeOutputWarningAfter = " は 2 GB 以上になるため、作成できません。";
+inline constexpr std::string_view kReadOnlyOutputWarningAfter =
+    " は読み取り専用のため、上書きできません。\r\n読み取り専用を外すか、別の名前にして下さい。";
+// The line of an unattended run that ends at once because another process
+// holds the probed mutex.
+inline constexpr std::string_view kProbedMutexHeldText =
+    "他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。";
+// An allocation that failed, around the settings path.
+inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
+inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";
+// The line of a start that needs a window where none can be opened (no
+// display): the system's reason, when it gives one, follows the first
+// sentence.
+inline constexpr std::string_view kNoWindowText = "ウィンドウを作成できません。";
+inline constexpr std::string_view kNoWindowAdvice =
+    "画面（ディスプレイ）のない所で変換するには、-s <設定ファイル> /quiet で起動して下さい。";
+inline constexpr std::string_view kSilentTitle = "EXE生成中…";
+inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
+
+// --- The conversion lock (run_state.h). ---
+
+// The warning of a step that could not have the lock.
+inline constexpr std::string_view kLockWarning =
+    "他の実行ファイルの作成が終わらないため、作成を始められません。\r\nしばらくしてから、もう一度やり直して下さい。";
+
+// --- The assembly and the companion files (assembly.h). ---
+
+// Why an executable name that no system call was asked about cannot be
+// created: it leaves only a folder, or an existing folder has it.
+inline constexpr std::string_view kNoFileNameReason = "ファイル名がありません。";
+inline constexpr std::string_view kFolderOfTheNameReason = "同じ名前のフォルダがあります。";
+
+// The information box after the offers: the executable name, then the
+// copied files, one a line; then, when some were not copied, the second
+// part and those files.
+inline constexpr std::string_view kCopiedFilesText = "と同じ場所に、次のファイルをコピーしました。\r\n";
+inline constexpr std::string_view kNothingCopiedText = "と同じ場所にコピーしたファイルはありません。\r\n";
+inline constexpr std::string_view kNotCopiedFilesText =
+    "\r\n次のファイルはコピーしませんでした（同じ名前のファイルが既にあるか、コピー元が見つかりません）。\r\n";
+
+// --- The analysis of the settings file (settings_file.h). ---
+
+// The warning of an analysis that finds no file at the path.
+inline constexpr std::string_view kMissingFileWarning =
+    "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
+
+// Warnings of the analysis that name the settings file: the parts before
+// and after its path.
+inline constexpr std::string_view kTemporarySettingsWarningBefore = "設定ファイル ";
+inline constexpr std::string_view kTemporarySettingsWarningAfter =
+    " は、変換中に書き換える一時ファイルと同じファイルです。\r\n"
+    "設定ファイルを上書きしないよう、一時フォルダ以外の場所にコピーしてから指定して下さい。";
+inline constexpr std::string_view kTooLargeSettingsWarningBefore = "設定ファイル ";
+inline constexpr std::string_view kTooLargeSettingsWarningAfter =
+    " は大きすぎるため、実行ファイルにできません。\r\n作成する実行ファイルは 2 GB 未満でなければなりません。";
+
+// --- A run that ended before it finished (starter_report.h). ---
+
+// The line of Cwvpack.com when the converter it started ended without
+// finishing (killed, crashed): what happened, what is left, what to do.
+inline constexpr std::string_view kUnfinishedText =
+    "Cwvpack.exe が変換の途中で終了しました（強制終了されたか、異常終了しました）。実行ファイルは作成されていません。";
+inline constexpr std::string_view kUnfinishedNothingLeftText = "残ったファイルはありません。";
+inline constexpr std::string_view kUnfinishedLeftBefore = "残っている可能性のあるファイル: ";
+inline constexpr std::string_view kUnfinishedLeftAfter =
+    "。これらは次の変換が削除します（.part は同じ実行ファイルを次に作成したとき）。";
+inline constexpr std::string_view kUnfinishedAdvice = "もう一度変換して下さい。";
+
+}  // namespace converter
