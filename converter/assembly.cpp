@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "base/exception.h"
 #include "base/file_identity.h"
@@ -154,9 +155,29 @@ bool DecryptPlayerStub(RunState& run) {
   return true;
 }
 
+bool IsConverterFile(RunState& run, const std::string& path) {
+  std::vector<std::string> names(kConverterFiles.begin(), kConverterFiles.end());
+  names.push_back(run.StubFileCwv);
+  names.push_back(run.StubFileCwvu);
+  const auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  const std::string folder = FolderOf(path);
+  const bool in_program_folder = base::SameFile(folder.empty() ? "." : folder, run.ProgramFolder);
+  for (const std::string& name : names) {
+    if (in_program_folder && lower(FileNameOf(path)) == lower(name)) return true;
+    if (base::SameFile(path, run.ProgramFolder + name)) return true;
+  }
+  return false;
+}
+
 AssemblyResult AssembleExecutable(RunState& run) {
   const std::string target = ExecutablePath(run);
   if (base::SameFile(target, run.SettingsPath)) return AssemblyResult::OutputIsSettings;
+  if (IsConverterFile(run, target)) return AssemblyResult::OutputIsOwnFile;
 
   if (!DecryptPlayerStub(run)) return AssemblyResult::MissingFiles;
   const std::string player = run.TempFolder + std::string(kPlayerFileName);

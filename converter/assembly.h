@@ -43,9 +43,24 @@ enum class AssemblyResult {
   StubDamaged,        // the deciphered stub carries a checksum that its bytes do not give
   OutputIsSettings,   // the executable's path names the settings file
   OutputIsTemporary,  // the executable's path names "Player.dat" or "Attach.cwv"
+  OutputIsOwnFile,    // the executable's path names one of the converter's own files (kConverterFiles)
   TooLarge,           // the player and the settings together exceed kLargestExecutable
   OutputReadOnly,     // an earlier file at the executable's path is marked read-only
 };
+
+// The files that ship in the converter's folder: its programs, its stubs,
+// its settings, its help and the companion programs. None of them is ever
+// overwritten by an executable (a player written over a stub would make
+// every later conversion fail).
+inline constexpr std::array<std::string_view, 11> kConverterFiles = {
+    "Cwvpack.exe", "Cwvpack.com", "Cwvcom.dat", "Cwvcomu.dat", "Cwvpack.ini", "CWVPACK.chm",
+    "Pixseek.exe", "Pixcheck.exe", "README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"};
+
+// True when path names one of the converter's own files: a name of
+// kConverterFiles (or the player stubs' names of the run) in ProgramFolder,
+// whatever its letter case and whether it exists, or an existing file that
+// is one of them by the file system's identity (a link, a short name).
+bool IsConverterFile(RunState& run, const std::string& path);
 
 // The partial executable beside the target while it is written: one fixed
 // name per target, "<target>.part". Conversions of one target take turns
@@ -57,7 +72,8 @@ std::string PartialPath(const std::string& target);
 // Writes ExecutablePath as "Player.dat" followed by "Attach.cwv", moving
 // the progress bar to 66 and 100. Before anything is written there it
 // refuses a path that names the settings file (SettingsPath) itself, by the
-// file system's identity, then one of the temporary files, then a
+// file system's identity, then one of the converter's own files
+// (IsConverterFile), then one of the temporary files, then a
 // deciphered stub that is no complete executable or whose checksum does not
 // hold (pe_image.h), a result beyond the size ceiling, and an earlier file
 // at the path that is marked read-only (whatever the file system would

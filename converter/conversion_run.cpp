@@ -300,6 +300,8 @@ bool ConversionRun::EnterStep(int step) {
           return RefuseOutput(kOutputIsSettingsWarningAfter);
         case AssemblyResult::OutputIsTemporary:
           return RefuseOutput(kOutputIsTemporaryWarningAfter);
+        case AssemblyResult::OutputIsOwnFile:
+          return RefuseOutput(kOutputIsOwnFileWarningAfter);
       }
       OfferCompanionFiles(*this);
       system_.Pause(100);

@@ -34,6 +34,8 @@ inline constexpr std::string_view kOutputIsSettingsWarningAfter =
     " は、設定ファイルと同じファイルです。\r\n設定ファイルを上書きしないよう、別の名前にして下さい。";
 inline constexpr std::string_view kOutputIsTemporaryWarningAfter =
     " は、変換に使う一時ファイルです。\r\n別の名前か、別のフォルダにして下さい。";
+inline constexpr std::string_view kOutputIsOwnFileWarningAfter =
+    " は、変換プログラム（Cwvpack）自身のファイルです。\r\n上書きしないよう、別の名前か、別のフォルダにして下さい。";
 inline constexpr std::string_view kTooLargeOutputWarningAfter = " は 2 GB 以上になるため、作成できません。";
 inline constexpr std::string_view kReadOnlyOutputWarningAfter =
     " は読み取り専用のため、上書きできません。\r\n読み取り専用を外すか、別の名前にして下さい。";

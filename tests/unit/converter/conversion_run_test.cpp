@@ -493,7 +493,30 @@ TEST_F(Run, TheWizardRefusesANameThatIsTheSettingsFileAndStaysOnPage2) {
   EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "unlock"}));
   EXPECT_EQ(ReadFile(settings), bytes);
 
+  // A settings file kept in the converter's folder: the names of the
+  // converter's own files are refused alike, whatever their case.
+  const std::string stub = ReadFile(program + "Cwvcom.dat");
+  WriteFile(program + "demo.cwv", bytes);
+  c.view.SetSettingsPathText(program + "demo.cwv");
+  c.run.GoBack();
+  c.run.GoBack();
+  c.run.GoNext();
+  c.run.GoNext();
+  ASSERT_EQ(c.run.CurrentStep, 2);
+  for (const char* name : {"Cwvcom.dat", "CWVPACK.INI", "cwvpack.exe"}) {
+    c.boxes.shown.clear();
+    c.view.executable_name = name;
+    c.run.GoNext();
+    EXPECT_EQ(c.boxes.shown, Lines{"warning: 作成する実行ファイル " + program + name +
+                                   " は、変換プログラム（Cwvpack）自身のファイルです。\r\n"
+                                   "上書きしないよう、別の名前か、別のフォルダにして下さい。"});
+    EXPECT_EQ(c.run.CurrentStep, 2);
+  }
+  EXPECT_EQ(ReadFile(program + "Cwvcom.dat"), stub);
+  EXPECT_FALSE(Exists(program + "CWVPACK.INI") || Exists(program + "cwvpack.exe"));
+
   // Another name builds.
+  c.boxes.shown.clear();
   c.view.executable_name = "demo.exe";
   c.run.GoNext();
   EXPECT_EQ(c.run.CurrentStep, 3);
@@ -629,6 +652,13 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       {"the other temporary file", {settings, "/out:" + temp + "Attach.cwv"}, {}, OutputUnwritable, true,
        "作成する実行ファイル " + temp + "Attach.cwv は、変換に使う一時ファイルです。\r\n" +
            "別の名前か、別のフォルダにして下さい。"},
+      // The converter's own files, the stub it converts with first.
+      {"the stub", {settings, "/out:" + program + "Cwvcom.dat"}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + program + "Cwvcom.dat は、変換プログラム（Cwvpack）自身のファイルです。\r\n" +
+           "上書きしないよう、別の名前か、別のフォルダにして下さい。"},
+      {"the help, not there", {settings, "/out:" + program + "cwvpack.CHM"}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + program + "cwvpack.CHM は、変換プログラム（Cwvpack）自身のファイルです。\r\n" +
+           "上書きしないよう、別の名前か、別のフォルダにして下さい。"},
       {"lock", {settings}, [](auto& f) { f.system.refuse_lock = true; }, LockTimeout, true,
        std::string(converter::kLockWarning)},
       {"unknown switch", {settings, "/loud"}, {}, Usage, true, usage_error},

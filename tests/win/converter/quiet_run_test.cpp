@@ -246,6 +246,9 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
         " は、設定ファイルと同じファイルです。設定ファイルを上書きしないよう、別の名前にして下さい。"}},
       {"a temporary file", "/quiet /out:" + Q(temp + "Player.dat"), 6,
        {"警告: 作成する実行ファイル " + temp + "Player.dat は、変換に使う一時ファイルです。別の名前か、別のフォルダにして下さい。"}},
+      {"the stub", "/quiet /out:" + Q(install + "Cwvcom.dat"), 6,
+       {"警告: 作成する実行ファイル " + install +
+        "Cwvcom.dat は、変換プログラム（Cwvpack）自身のファイルです。上書きしないよう、別の名前か、別のフォルダにして下さい。"}},
       {"unknown", "/quiet /loud", 2, {"警告: スイッチ 「/loud」 は使えません。", usage_first}},
       {"repeated", "/quiet -Quiet", 2, {"警告: スイッチ 「-Quiet」 が二度指定されています。", usage_first}},
       {"bad value", "/companions:maybe /quiet", 2,
@@ -327,6 +330,7 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
       EXPECT_FALSE(FileThere(temp + "Player.dat"));
     };
     no_temporary_files();
+    EXPECT_TRUE(ReadBytes(install + "Cwvcom.dat") == stub) << "a run wrote over the stub";
     for (const auto& k : cases) {
       if (!k.arrange) continue;
       k.arrange();
@@ -389,7 +393,8 @@ TEST_F(QuietRun, HelpIsWrittenToTheCallerInsteadOfOpeningTheWizard) {
       EXPECT_FALSE(run.ever_visible);
       ASSERT_FALSE(run.lines.empty());
       EXPECT_EQ(run.lines.front(), "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]");
-      EXPECT_EQ(run.lines.back(), "  7  他の変換が終わらず、作成を始められなかった");
+      EXPECT_EQ(run.lines.back(),
+                "  8  (Cwvpack.com のみ) Cwvpack.exe が変換の途中で終了した (強制終了、異常終了)。実行ファイルは作成していない");
     }
   }
 }
