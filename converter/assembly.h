@@ -9,8 +9,13 @@
 
 #include <array>
 #include <cstddef>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/exception.h"
+#include "base/system_error.h"
 #include "converter/texts.h"
 
 namespace converter {
@@ -20,6 +25,21 @@ class RunState;
 inline constexpr std::string_view kPlayerFileName = "Player.dat";
 // The parts of the executable are streamed in chunks of at most this size.
 inline constexpr size_t kCopyChunk = 61440;
+
+// A write that failed: the system's reason and its kind.
+struct WriteFailure {
+  base::ErrorKind Kind = base::ErrorKind::Other;
+  std::string Reason;  // the system's text; empty when nothing is known
+};
+// Why a write into path failed with the system's code (0: it gave none, as
+// for a short write; then a full disk where the path's folder has no room).
+WriteFailure WhyWriteFailed(const std::string& path, int code);
+// The system's code of an error that a write raised (base::EWriteError,
+// base::EInOutError); nothing for any other error.
+std::optional<int> WriteErrorCode(const std::exception& error);
+// Adds to the error raised by a write into the temporary file at path the
+// line that names it, why and what to do.
+void AddTemporaryWriteAdvice(base::Exception& error, const std::string& path, int code);
 
 // The player stub that fits the settings file: ProgramFolder + StubFileCwvu
 // for a ".cwvu" file, else ProgramFolder + StubFileCwv.
@@ -31,7 +51,9 @@ std::string ExecutablePath(RunState& run);
 // Deciphers the player stub (PlayerStubPath) into TempFolder + "Player.dat".
 // False, with "Player.dat" untouched, when the stub does not exist. The key
 // is set from the stub key phrase and burned afterwards, also when
-// deciphering raises; the cipher's errors pass on.
+// deciphering raises; the cipher's errors pass on, each with a line added
+// that names the file concerned (Cwvpack.ini for the key, the stub, the
+// temporary file), the system's reason and what to do.
 bool DecryptPlayerStub(RunState& run);
 
 // How an assembly ended. Only Written has written anything at the
@@ -39,6 +61,8 @@ bool DecryptPlayerStub(RunState& run);
 enum class AssemblyResult {
   Written,
   MissingFiles,       // no player stub, or no "Attach.cwv"
+  StubEmpty,          // the player stub is empty
+  StubTruncated,      // the player stub is no whole number of 8-byte blocks
   StubNotExecutable,  // the deciphered stub is no complete executable
   StubDamaged,        // the deciphered stub carries a checksum that its bytes do not give
   OutputIsSettings,   // the executable's path names the settings file
@@ -88,7 +112,12 @@ std::string PartialPath(const std::string& target);
 // the target and the system's reason (a name that leaves only a folder, or
 // names an existing folder, the reasons below); a file that
 // cannot be read raises base::EFOpenError naming it; short transfers raise
-// base::EReadError or base::EWriteError.
+// base::EReadError or base::EWriteError, a write with a line added that
+// names the executable, the reason (a full disk) and what to do. A target
+// held by another program is refused with the system's reason for a file
+// in use, and a folder in the way of the partial file is named as such. An
+// empty stub and one that is no whole number of 8-byte blocks are refused
+// before deciphering (StubEmpty, StubTruncated).
 AssemblyResult AssembleExecutable(RunState& run);
 
 // For each feature that the settings need, in this order: Notepop, Pwrnap,

@@ -113,8 +113,8 @@ class InstanceProbe {
   // Creates a mutex of the name, not owned, held until the program ends.
   virtual void HoldMutex(const std::string& name) = 0;
   // Brings a top-level window of the class forward, restoring it (or its
-  // owner window, when it has one) if minimised. Nothing when none exists.
-  virtual void BringForward(const std::string& window_class) = 0;
+  // owner window, when it has one) if minimised. False when none exists.
+  virtual bool BringForward(const std::string& window_class) = 0;
 };
 
 }  // namespace converter

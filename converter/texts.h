@@ -43,6 +43,12 @@ inline constexpr std::string_view kReadOnlyOutputWarningAfter =
 // holds the probed mutex.
 inline constexpr std::string_view kProbedMutexHeldText =
     "他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。";
+// What to close then: the window that the probe brought forward, or, when
+// there was none, the program that holds the mutex.
+inline constexpr std::string_view kProbedWindowAdvice =
+    "そのプログラムのウィンドウ（Weavepacker）を前面に出しました。閉じてから、もう一度変換して下さい。";
+inline constexpr std::string_view kProbedMutexAdvice =
+    "WeavepackerMutex を持っているプログラム（以前の版の Weavepacker など）を終了してから、もう一度変換して下さい。";
 // An allocation that failed, around the settings path.
 inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
 inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";
@@ -91,6 +97,52 @@ inline constexpr std::string_view kTemporarySettingsWarningAfter =
 inline constexpr std::string_view kTooLargeSettingsWarningBefore = "設定ファイル ";
 inline constexpr std::string_view kTooLargeSettingsWarningAfter =
     " は大きすぎるため、実行ファイルにできません。\r\n作成する実行ファイルは 2 GB 未満でなければなりません。";
+
+// --- What a person can do about a failed file operation. ---
+// Lines that follow the text of an error (some of those texts are fixed,
+// and say neither the file nor what to do), and the warnings for a stub
+// that cannot be deciphered at all.
+
+// The key phrase in Cwvpack.ini is empty or too long for the cipher: after
+// "Blowfish: Key must be between 1 and 56 bytes", around the settings' path.
+inline constexpr std::string_view kKeyPhraseBefore = "キーフレーズは ";
+inline constexpr std::string_view kKeyPhraseEmptyAfter = " の [Stub] にある KeyPhrase で、いまは空です。";
+inline constexpr std::string_view kKeyPhraseTooLongAfter = " の [Stub] にある KeyPhrase で、いまは 56 バイトより長くなっています。";
+inline constexpr std::string_view kKeyPhraseAdvice =
+    "プレイヤーファイルを暗号化したときのキーフレーズ（1 から 56 バイト）を書くか、KeyPhrase の行を消して出荷時のキーフレーズに戻して下さい。";
+// A stub that exists but cannot be opened: after "Blowfish: Input file not
+// found", the path, the system's reason and what to do.
+inline constexpr std::string_view kStubUnreadableBefore = "プレイヤーファイル ";
+inline constexpr std::string_view kStubUnreadableAfter = " はありますが、開けません。";
+inline constexpr std::string_view kStubInUseAdvice =
+    "このファイルを使っているプログラムを閉じてから、もう一度変換して下さい。";
+inline constexpr std::string_view kStubUnreadableAdvice =
+    "このファイルを読めるようにする（アクセス権を確かめる）か、プレイヤーファイルを入れ直して下さい。";
+// Stubs that no key deciphers, after kBadStubWarningBefore and the path.
+inline constexpr std::string_view kEmptyStubWarningAfter =
+    " は空（0 バイト）のため、復号できません。\r\nプレイヤーファイルを入れ直して下さい。";
+inline constexpr std::string_view kTruncatedStubWarningAfter =
+    " の大きさが 8 バイトの倍数ではないため、復号できません（ファイルが途中で切れています）。\r\nプレイヤーファイルを入れ直して下さい。";
+// A temporary file ("Attach.cwv", "Player.dat") that cannot be written.
+inline constexpr std::string_view kTemporaryUnwritableBefore = "一時ファイル ";
+inline constexpr std::string_view kTemporaryUnwritableAfter = " を書き込めません。";
+inline constexpr std::string_view kTemporaryDiskFullAdvice =
+    "一時フォルダ（環境変数 TEMP の場所）のドライブの空きを増やすか、TEMP を空きのあるドライブのフォルダにして下さい。";
+inline constexpr std::string_view kTemporaryUnwritableAdvice =
+    "一時フォルダ（環境変数 TEMP の場所）に書き込めるか確かめて下さい。";
+// The executable that cannot be written, in use, or with a folder in the
+// way of its partial file.
+inline constexpr std::string_view kOutputUnwritableBefore = "実行ファイル ";
+inline constexpr std::string_view kOutputUnwritableAfter = " を書き込めません。";
+inline constexpr std::string_view kOutputDiskFullAdvice =
+    "ディスクの空きを増やすか、空きのあるドライブに作成して下さい。以前の実行ファイルはそのままです。";
+inline constexpr std::string_view kOutputInUseAdvice =
+    "このファイルを使っているプログラム（実行中のこの実行ファイルなど）を終了してから、もう一度変換して下さい。以前の実行ファイルはそのままです。";
+inline constexpr std::string_view kPartialFolderAdvice =
+    "作成中の実行ファイルを書く場所に同じ名前のフォルダがあります。このフォルダを移すか削除してから、もう一度変換して下さい。";
+// The reason of a write that the system gave no code for, on a disk
+// without room.
+inline constexpr std::string_view kDiskFullReason = "ディスクの空きがありません。";
 
 // --- A run that ended before it finished (starter_report.h). ---
 

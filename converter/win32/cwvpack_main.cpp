@@ -9,7 +9,7 @@
 #include "converter/start_up.h"
 #include "converter/starter_report.h"
 #include "converter/win32/application.h"
-#include "converter/win32/caller_output.h"
+#include "base/win32/caller_output.h"
 #include "converter/win32/starter_pipe.h"
 #include "converter/win32/system_services.h"
 #include "converter/win32/uniCwvpack.h"

@@ -114,9 +114,9 @@ void WinInstanceProbe::HoldMutex(const std::string& name) {
   held_.Reset(CreateMutexW(nullptr, FALSE, base::Widen(name).c_str()));
 }
 
-void WinInstanceProbe::BringForward(const std::string& window_class) {
+bool WinInstanceProbe::BringForward(const std::string& window_class) {
   HWND found = FindWindowW(base::Widen(window_class).c_str(), nullptr);
-  if (!found) return;
+  if (!found) return false;
   SetForegroundWindow(found);
   HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(found, GWLP_HWNDPARENT));
   HWND target = owner ? owner : found;
@@ -125,6 +125,7 @@ void WinInstanceProbe::BringForward(const std::string& window_class) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(target, WM_SYSCOMMAND, SC_RESTORE, static_cast<LPARAM>(-1), SMTO_ABORTIFHUNG, 5000, &ignored);
   }
+  return true;
 }
 
 }  // namespace win32

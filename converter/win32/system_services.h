@@ -9,7 +9,7 @@
 
 #include "converter/services.h"
 #include "converter/win32/application.h"
-#include "converter/win32/caller_output.h"
+#include "base/win32/caller_output.h"
 #include "base/win32/handles.h"
 
 namespace win32 {
@@ -99,7 +99,7 @@ class WinInstanceProbe : public converter::InstanceProbe {
  public:
   bool MutexExists(const std::string& name) override;
   void HoldMutex(const std::string& name) override;
-  void BringForward(const std::string& window_class) override;
+  bool BringForward(const std::string& window_class) override;
 
  private:
   UniqueHandle held_;

@@ -611,6 +611,8 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   std::string damaged_player = signed_player;
   damaged_player[3000] = static_cast<char>(damaged_player[3000] ^ 0x40);
   const std::string damaged_stub = tools::PackStub(damaged_player, "Tandem Quills");
+  const std::string key_advice =
+      "プレイヤーファイルを暗号化したときのキーフレーズ（1 から 56 バイト）を書くか、KeyPhrase の行を消して出荷時のキーフレーズに戻して下さい。";
   struct Case {
     const char* what;
     Lines tail;  // after "-s"
@@ -632,13 +634,25 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       {"read-only", {settings}, [&](auto&) { MakeReadOnly(data + "demo.exe", true); }, OutputUnwritable, true,
        "作成する実行ファイル " + data + "demo.exe は読み取り専用のため、上書きできません。\r\n" +
            "読み取り専用を外すか、別の名前にして下さい。"},
-      {"empty stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", ""); }, StubUnusable, false,
-       "Blowfish: Input file is empty"},
+      // Stubs that no key deciphers: Japanese warnings of their own.
+      {"empty stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", ""); }, StubUnusable, true,
+       "プレイヤーファイル " + program + "Cwvcom.dat は空（0 バイト）のため、復号できません。\r\n" +
+           "プレイヤーファイルを入れ直して下さい。"},
+      {"truncated stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", stub.substr(0, stub.size() - 3)); },
+       StubUnusable, true,
+       "プレイヤーファイル " + program + "Cwvcom.dat の大きさが 8 バイトの倍数ではないため、復号できません（ファイルが途中で切れています）。\r\n" +
+           "プレイヤーファイルを入れ直して下さい。"},
       {"wrong key phrase", {settings}, [](auto& f) { f.system.key_phrase = "Tandem Quils"; }, StubUnusable, true,
        "プレイヤーファイル " + program + "Cwvcom.dat を復号しても実行ファイルになりません。\r\n" +
            "キーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。"},
+      // The cipher's text, then where the phrase is set and what to do.
       {"key phrase too long", {settings}, [](auto& f) { f.system.key_phrase = std::string(57, 'k'); },
-       StubUnusable, false, "Blowfish: Key must be between 1 and 56 bytes"},
+       StubUnusable, false,
+       "Blowfish: Key must be between 1 and 56 bytes\r\nキーフレーズは " + program +
+           "Cwvpack.ini の [Stub] にある KeyPhrase で、いまは 56 バイトより長くなっています。" + key_advice},
+      {"key phrase empty", {settings}, [](auto& f) { f.system.key_phrase = ""; }, StubUnusable, false,
+       "Blowfish: Key must be between 1 and 56 bytes\r\nキーフレーズは " + program +
+           "Cwvpack.ini の [Stub] にある KeyPhrase で、いまは空です。" + key_advice},
       {"no such folder", {settings, "/out:" + data + "none/x.exe"}, {}, OutputUnwritable, false,
        WithReason("ファイル " + data + "none/x.exe を作成できません", kNoSuchFolder)},
       {"no such folder, as a folder", {settings, "/out:" + data + "none/"}, {}, OutputUnwritable, false,
@@ -948,7 +962,11 @@ class RecordingProbe : public converter::InstanceProbe {
     return existing.count(name) > 0;
   }
   void HoldMutex(const std::string& name) override { calls.push_back("hold " + name); }
-  void BringForward(const std::string& cls) override { calls.push_back("forward " + cls); }
+  bool window = false;  // a window of the class to bring forward
+  bool BringForward(const std::string& cls) override {
+    calls.push_back("forward " + cls);
+    return window;
+  }
 };
 }  // namespace
 
@@ -968,13 +986,29 @@ TEST(ProgramEntry, AnotherHolderOfTheProbedMutexEndsTheStart) {
   EXPECT_EQ(held.calls, (Lines{"probe WeavepackerMutex", "forward TfrmCwvpack"}));
   EXPECT_EQ(converter::ProbeSingleInstance(held, {"Cwvpack.exe", "-s", "demo.cwv"}), 1);  // nothing converted
 
-  // Under /quiet the code 1 comes with a line that says why.
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv", "/quiet"}),
-            "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "/quiet"}),
-            "エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv"}), std::nullopt);
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "/?"}), std::nullopt);
+  // Under /quiet the code 1 comes with a line that says why and what to
+  // close: the window brought forward, or the program that holds the name.
+  const std::string held_text = "エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。";
+  const std::string close_program =
+      "WeavepackerMutex を持っているプログラム（以前の版の Weavepacker など）を終了してから、もう一度変換して下さい。";
+  const std::string close_window = "そのプログラムのウィンドウ（Weavepacker）を前面に出しました。閉じてから、もう一度変換して下さい。";
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv", "/quiet"}, false),
+            "demo.cwv: " + held_text + close_program);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "/quiet"}, true), held_text + close_window);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv"}, false), std::nullopt);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "/?"}, false), std::nullopt);
+
+  // The start's path: the line comes with the end; the usage text is
+  // written whatever holds the name, and probes nothing.
+  held.window = true;
+  const converter::StartPath refused = converter::ChooseStart(held, {"Cwvpack.exe", "-s", "demo.cwv", "/quiet"});
+  EXPECT_EQ(refused.Path, converter::StartPath::Kind::End);
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Line, "demo.cwv: " + held_text + close_window);
+  held.calls.clear();
+  EXPECT_EQ(converter::ChooseStart(held, {"Cwvpack.exe", "/?"}).Path, converter::StartPath::Kind::Windowless);
+  EXPECT_TRUE(held.calls.empty());
+  EXPECT_EQ(converter::ChooseStart(free, {"Cwvpack.exe", "-s", "demo.cwv"}).Path, converter::StartPath::Kind::Window);
 }
 
 // Which starts open no window, so that they run without a display, and the
