@@ -3,32 +3,6 @@
 #include <algorithm>
 
 namespace base {
-
-bool TitleBarReachable(const ScreenRect& window, int caption_height, std::span<const ScreenRect> work_areas,
-                       int grip) {
-  const int bar_height = std::max(caption_height, 1);
-  const ScreenRect bar{window.Left, window.Top, window.Right, window.Top + bar_height};
-  const int need_width = std::max(1, std::min(grip, bar.Width()));
-  const int need_height = (bar_height + 1) / 2;
-  for (const ScreenRect& work : work_areas) {
-    const int w = std::min(bar.Right, work.Right) - std::max(bar.Left, work.Left);
-    const int h = std::min(bar.Bottom, work.Bottom) - std::max(bar.Top, work.Top);
-    if (w >= need_width && h >= need_height) return true;
-  }
-  return false;
-}
-
-ScreenRect FitInto(const ScreenRect& window, const ScreenRect& work) {
-  const int w = std::min(window.Width(), work.Width());
-  const int h = std::min(window.Height(), work.Height());
-  const int left = std::clamp(window.Left, work.Left, work.Right - w);
-  const int top = std::clamp(window.Top, work.Top, work.Bottom - h);
-  return {left, top, left + w, top + h};
-}
-
-}  // namespace base
-
-namespace base {
 namespace {
 
 long long Overlap(const ScreenRect& a, const ScreenRect& b) {
@@ -93,37 +67,48 @@ ScreenRect WorkspaceToScreen(const ScreenRect& window, std::span<const Display> 
 }
 
 std::optional<Opening> RestorePlace(const StoredPlace& stored, std::span<const Display> displays,
-                                    const std::function<FrameNeeds(unsigned dpi)>& needs) {
-  std::optional<Opening> best;
-  long long best_bar = -1;
-  FrameNeeds best_needs;
+                                    const std::function<FrameNeeds(unsigned dpi)>& needs, Coordinates coordinates) {
+  if (displays.empty()) return std::nullopt;
+  const bool workspace = coordinates == Coordinates::Workspace;
+  // A display's whole area and work area in the place's coordinates.
+  auto bounds = [&](const Display& d) {
+    return workspace ? Moved(d.Bounds, d.Bounds.Left - d.Work.Left, d.Bounds.Top - d.Work.Top) : d.Bounds;
+  };
+  auto work_of = [&](const Display& d) { return workspace ? WorkspaceWorkArea(d) : d.Work; };
+  const ScreenRect& r = stored.Rect;
+  size_t on = displays.size();
+  long long most = 0;
   for (size_t i = 0; i < displays.size(); ++i) {
-    const Display& d = displays[i];
-    const FrameNeeds n = needs(d.Dpi);
-    const ScreenRect work = WorkspaceWorkArea(d);
-    const ScreenRect r = stored.Rect;
-    const ScreenRect scaled{r.Left, r.Top, r.Left + ScaleLength(r.Width(), stored.Dpi, d.Dpi),
-                            r.Top + ScaleLength(r.Height(), stored.Dpi, d.Dpi)};
-    if (!TitleBarReachable(scaled, n.Caption, std::span(&work, 1))) continue;
-    const long long bar = Overlap({scaled.Left, scaled.Top, scaled.Right, scaled.Top + std::max(n.Caption, 1)}, work);
-    if (bar > best_bar) {
-      best_bar = bar;
-      best = Opening{scaled, i};
-      best_needs = n;
+    const long long overlap = Overlap(r, bounds(displays[i]));
+    if (overlap > most) {
+      most = overlap;
+      on = i;
     }
   }
-  if (!best) return best;
-  const Display& d = displays[best->DisplayIndex];
-  const ScreenRect work = WorkspaceWorkArea(d);
-  ScreenRect& r = best->Rect;
-  // No smaller than the window can be, where the work area has room.
-  r.Right = r.Left + std::max(r.Width(), std::min(best_needs.MinWidth, work.Width()));
-  r.Bottom = r.Top + std::max(r.Height(), std::min(best_needs.MinHeight, work.Height()));
-  // Where the user left it, partly off the screen or not, unless it is now
-  // larger than the work area or was stored at another scaling.
-  const bool rescaled = stored.Dpi != 0 && stored.Dpi != d.Dpi;
-  if (rescaled || r.Width() > work.Width() || r.Height() > work.Height()) r = FitInto(r, work);
-  return best;
+  const bool nowhere = on == displays.size();
+  if (nowhere) {
+    on = 0;
+    for (size_t i = displays.size(); i-- > 0;)
+      if (displays[i].Primary) on = i;
+    if (!stored.Monitor.empty()) {
+      for (size_t i = 0; i < displays.size(); ++i)
+        if (displays[i].Name == stored.Monitor) on = i;
+    }
+  }
+  const Display& d = displays[on];
+  const FrameNeeds n = needs(d.Dpi);
+  const ScreenRect work = work_of(d);
+  // Scaled to the display's DPI and no smaller than the window can be; as
+  // large as the work area at most, unless the window cannot be that small.
+  const int w = std::max(std::min(ScaleLength(r.Width(), stored.Dpi, d.Dpi), work.Width()), n.MinWidth);
+  const int h = std::max(std::min(ScaleLength(r.Height(), stored.Dpi, d.Dpi), work.Height()), n.MinHeight);
+  int left = nowhere ? work.Left + work.Width() / 2 - w / 2 : r.Left;
+  int top = nowhere ? work.Top + work.Height() / 2 - h / 2 : r.Top;
+  // Inside the work area; a window larger than it keeps its top left
+  // corner, and with it the title bar, inside.
+  left = std::max(work.Left, std::min(left, work.Right - w));
+  top = std::max(work.Top, std::min(top, work.Bottom - h));
+  return Opening{{left, top, left + w, top + h}, on};
 }
 
 ScreenRect CentredIn(const Display& display, int width, int height, const FrameNeeds& needs) {
@@ -135,7 +120,16 @@ ScreenRect CentredIn(const Display& display, int width, int height, const FrameN
   return {left, top, left + w, top + h};
 }
 
-StoredPlace PlaceToStore(const ScreenRect& normal, unsigned dpi) { return {normal, dpi}; }
+StoredPlace PlaceToStore(const ScreenRect& normal, unsigned dpi, const std::string& monitor,
+                         const std::optional<Opened>& opened) {
+  if (!opened || normal.Width() != opened->Rect.Width() || normal.Height() != opened->Rect.Height())
+    return {normal, dpi, monitor};
+  if (normal == opened->Rect) return opened->Stored;
+  StoredPlace kept = opened->Stored;
+  const ScreenRect& r = kept.Rect;
+  kept.Rect = {normal.Left, normal.Top, normal.Left + r.Width(), normal.Top + r.Height()};
+  return kept;
+}
 
 ScreenRect RectForDpiChange(const ScreenRect& suggested, const std::optional<ScreenRect>& placing) {
   return placing ? *placing : suggested;

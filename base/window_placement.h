@@ -1,13 +1,13 @@
 #pragma once
-// Where a window may open: a stored position is worth keeping only while the
-// user can still reach the window's title bar with the mouse. Screens come and
-// go (a second monitor unplugged, a smaller notebook screen), so a position
-// stored last time may lie where no monitor is today.
+// Where a window opens. Screens come and go (a second monitor unplugged, a
+// smaller notebook screen, another scaling), so a place stored last time may
+// lie where no monitor is today, or be larger than today's screen.
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace base {
 
@@ -20,43 +20,32 @@ struct ScreenRect {
   bool operator==(const ScreenRect&) const = default;
 };
 
-// Whether the title bar of a window at `window` (the strip `caption_height`
-// high along its top edge) lies on one of `work_areas` enough to be grabbed:
-// at least `grip` pixels of its width (or the whole width of a narrower
-// window) and at least half its height inside one work area. A window whose
-// left part hangs off the screen stays reachable; one whose title bar is
-// above, below or beside every work area is not.
-bool TitleBarReachable(const ScreenRect& window, int caption_height, std::span<const ScreenRect> work_areas,
-                       int grip = 48);
-
-// `window` made to fit `work`: a side longer than the work area's is cut to
-// it, and the rectangle is moved the least distance that brings it wholly
-// inside. A window that fits already is returned as it is.
-ScreenRect FitInto(const ScreenRect& window, const ScreenRect& work);
-
-}  // namespace base
-
-namespace base {
-
 // --- Where a window opens, for every display and scaling --------------------
+//
+// One rule for every window: a stored place is taken on the display that
+// holds most of it (the primary one where none does); where the window fits
+// that display's work area it is moved entirely inside it, and where it
+// does not, it is made as large as the work area (never smaller than the
+// window can be) with its top left corner, and so its title bar, inside.
 //
 // Windows keeps a top-level window's normal place (GetWindowPlacement,
 // SetWindowPlacement) in workspace coordinates: screen coordinates moved by
 // the offset of the work area inside its display, so that a task bar on the
-// left or at the top shifts them. Everything below takes and gives places in
-// those coordinates, so that a place is judged, fitted and stored in the
-// coordinates that SetWindowPlacement reads. Sizes are device pixels at a
-// DPI; a stored size carries its DPI and is scaled to the DPI of the display
-// it opens on.
+// left or at the top shifts them. A window that keeps its place that way
+// has it judged, fitted and stored in those coordinates; one that keeps a
+// position in screen pixels, in screen coordinates. Sizes are device pixels
+// at a DPI; a stored size carries its DPI and is scaled to the DPI of the
+// display it opens on.
 
 // A display as the system reports it: its whole area and its work area (the
-// part no task bar covers) in screen coordinates, its DPI, and whether it is
-// the primary one.
+// part no task bar covers) in screen coordinates, its DPI, whether it is
+// the primary one, and the system's name for it.
 struct Display {
   ScreenRect Bounds;
   ScreenRect Work;
   unsigned Dpi = 96;
   bool Primary = false;
+  std::string Name{};
   bool operator==(const Display&) const = default;
 };
 
@@ -80,45 +69,61 @@ struct FrameNeeds {
   int MinHeight = 0;
 };
 
-// A window's normal place as stored when it closed: workspace coordinates,
-// the size in device pixels at Dpi. Dpi 0 (stored by a version that did not
-// say) takes the size as it is on any display.
+// A window's normal place as stored when it closed: the rectangle, the size
+// in device pixels at Dpi, and the name of the display it was chosen on.
+// Dpi 0 (stored by a version that did not say) takes the size as it is on
+// any display; an empty Monitor names none.
 struct StoredPlace {
   ScreenRect Rect;
   unsigned Dpi = 0;
+  std::string Monitor{};
   bool operator==(const StoredPlace&) const = default;
 };
 
-// Where a window opens: its normal rectangle in workspace coordinates, for
-// SetWindowPlacement, and the display (an index into the list) whose DPI
-// its size is for.
+// The coordinates a stored place is in.
+enum class Coordinates { Workspace, Screen };
+
+// Where a window opens: its normal rectangle (in the stored place's
+// coordinates: workspace ones for SetWindowPlacement), and the display (an
+// index into the list) whose DPI its size is for.
 struct Opening {
   ScreenRect Rect;
   size_t DisplayIndex = 0;
   bool operator==(const Opening&) const = default;
 };
 
-// The stored place on today's displays. Its size is scaled from its DPI to
-// each display's, its corner stays; it opens on the display on whose work
-// area the most of its title bar can be grabbed (TitleBarReachable, with
-// that display's caption at its DPI), no smaller than the window's minimum
-// there. Where it is larger than that work area, or was stored at another
-// DPI, it is moved the least distance that brings it wholly inside, and cut
-// to the work area only where it is larger still; otherwise it stays where
-// the user left it, even partly off the screen. Nothing when
-// its title bar can be grabbed on no display (a display that has gone).
-// `needs` gives the window's needs at a DPI.
+// The stored place on today's displays, by the rule above. The display is
+// the one that holds the most of the stored rectangle; where none holds any
+// of it (a display that has gone), the display it was chosen on when that
+// is still there under its name, else the primary one, and there it is
+// centred. Its size is scaled from its DPI to that display's and made no
+// smaller than the window's minimum there (`needs` gives the window's needs
+// at a DPI). Nothing only where there are no displays.
 std::optional<Opening> RestorePlace(const StoredPlace& stored, std::span<const Display> displays,
-                                    const std::function<FrameNeeds(unsigned dpi)>& needs);
+                                    const std::function<FrameNeeds(unsigned dpi)>& needs,
+                                    Coordinates coordinates = Coordinates::Workspace);
 
 // A window of width × height (device pixels at the display's DPI) centred in
 // the display's work area, made smaller where the work area is, but no
 // smaller than needs' minimum unless the work area is; workspace coordinates.
 ScreenRect CentredIn(const Display& display, int width, int height, const FrameNeeds& needs);
 
-// What to store when the window closes: its normal rectangle (workspace
-// coordinates, from GetWindowPlacement) and the DPI it is laid out for.
-StoredPlace PlaceToStore(const ScreenRect& normal, unsigned dpi);
+// How the window was opened from a stored place: the place that was stored
+// and the rectangle it was given.
+struct Opened {
+  StoredPlace Stored;
+  ScreenRect Rect;
+};
+
+// What to store when the window closes: `normal` is its normal rectangle
+// now (workspace coordinates, from GetWindowPlacement), laid out for `dpi`
+// on the display named `monitor`. A window that still has the size it was
+// opened with keeps the stored size with the DPI and display it was chosen
+// on: a size that was only scaled or cut to fit today's display is no
+// choice of the user's. Where it has not moved either, the stored place
+// stays as it was; moved, it gets its new corner.
+StoredPlace PlaceToStore(const ScreenRect& normal, unsigned dpi, const std::string& monitor,
+                         const std::optional<Opened>& opened = std::nullopt);
 
 // The rectangle to take on WM_DPICHANGED. While the window is being put at
 // a place already sized for the display it lands on (`placing`), the

@@ -52,7 +52,7 @@ cmake --build build/native --target match_timing >/dev/null
 cmake --build build/windows --target match_timing >/dev/null
 
 work=$(mktemp -d)
-. scripts/wine-env.sh
+. scripts/lib/wine-env.sh
 trap 'cwv_wine_stop; rm -rf "$work"' EXIT
 cwv_wine_start "$root/build/windows/wineprefix"
 build/native/tests/bench/imagefinder/match_timing write "$work"

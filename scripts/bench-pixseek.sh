@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/build.sh windows >/dev/null
 cmake --build build/windows --target pixseek_bench >/dev/null
-. scripts/wine-env.sh
+. scripts/lib/wine-env.sh
 trap cwv_wine_stop EXIT
 cwv_wine_start "$root/build/windows/wineprefix"
 wine build/windows/tests/win/imagefinder/pixseek_bench.exe "${1:-5}" "${2:-5}"

@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/setup.sh
 scripts/build.sh windows
-. scripts/wine-env.sh
+. scripts/lib/wine-env.sh
 trap cwv_wine_stop EXIT
 cwv_wine_start "$root/build/windows/wineprefix"
 

@@ -6,7 +6,7 @@
 # Cwvpack.ini, the help, a Japanese read-me (README.txt),
 # THIRD-PARTY-NOTICES.txt (the licences of every library linked in, taken
 # from the sources and packages that were built, with the notices of the
-# files compiled in: scripts/notices.py) and SHA256SUMS.
+# files compiled in: scripts/lib/notices.py) and SHA256SUMS.
 #
 # The same commit gives the same bytes wherever it is built: the PE
 # timestamps and the zip's file times are the commit's time, and the zip
@@ -101,7 +101,7 @@ rm -rf "$notices_dir"
 mkdir -p "$notices_dir"
 for part in opencv libpng libjpeg-turbo; do
   mkdir -p "$notices_dir/$part"
-  python3 scripts/notices.py extract "$CACHE_DIR" "$part" >"$notices_dir/$part/notices-of-the-compiled-files"
+  python3 scripts/lib/notices.py extract "$CACHE_DIR" "$part" >"$notices_dir/$part/notices-of-the-compiled-files"
 done
 for f in /usr/share/doc/libz-mingw-w64-dev/copyright /usr/share/doc/mingw-w64-i686-dev/copyright \
   /usr/share/doc/gcc-mingw-w64-base/copyright; do

@@ -19,8 +19,8 @@ if [ "${CWV_SKIP_SETUP:-0}" != 1 ]; then
 fi
 scripts/build.sh native asan windows || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
 
-. scripts/wine-env.sh
-. scripts/wine-slots.sh
+. scripts/lib/wine-env.sh
+. scripts/lib/wine-slots.sh
 trap 'cwv_slots_stop; cwv_wine_stop' EXIT
 
 results=$root/build/results
@@ -64,7 +64,7 @@ run_ctest() { # label tree [ctest args...]
   shift 2
   mkdir -p "$results/$label"
   # Native programs write their reports into the folder; those under Wine
-  # name theirs after the test (scripts/wine-slot-env.sh).
+  # name theirs after the test (scripts/lib/wine-slot-env.sh).
   local xml="xml:$results/$label/"
   [ "$tree" = windows ] && xml=""
   (cd "build/$tree" && CWV_RESULTS_DIR="$results/$label" GTEST_OUTPUT="$xml" \
@@ -104,7 +104,7 @@ cwv_slots_start "$root/build/windows" "$wine_jobs" || { echo "the Wine slots cou
 stage_time "Wine slots ready" $((SECONDS - slots_start))
 wine_start=$SECONDS
 # The release check builds in a fresh clone meanwhile; it needs no Wine.
-(DISPLAY= scripts/release-check.sh "$results" >"$results/release-check.txt" 2>&1) &
+(DISPLAY= scripts/lib/release-check.sh "$results" >"$results/release-check.txt" 2>&1) &
 release_pid=$!
 run_ctest wine windows -j "$wine_jobs"
 cwv_slots_stop

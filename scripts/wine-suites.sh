@@ -7,8 +7,8 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-. scripts/wine-env.sh
-. scripts/wine-slots.sh
+. scripts/lib/wine-env.sh
+. scripts/lib/wine-slots.sh
 trap 'cwv_slots_stop; cwv_wine_stop' EXIT
 jobs=${CWV_WINE_JOBS:-$(($(nproc) + 1))}
 cwv_slots_start "$root/build/windows" "$jobs" || exit 1

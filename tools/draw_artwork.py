@@ -5,7 +5,8 @@
                red pen
   banner.bmp   the side banner of the wizard, 100x234, 24-bit, orange tones:
                an open folder with documents, three arrowheads pointing
-               right, the product name at the bottom
+               right, the product name at the bottom; banner150.bmp and
+               banner200.bmp the same drawn at 150 % and 200 %
   folder.ico   the browse buttons' picture (the wizard's and the match
                viewer's): an open yellow folder with a green arrow
 
@@ -235,53 +236,105 @@ def mix(a, b, t):
     return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(3))
 
 
-def draw_banner():
-    w, h = 100, 234
+# The banner at 100 %, 150 % and 200 %: the same design on the pixels of
+# each size (the wizard takes the largest that is not larger than it needs
+# and scales that one down).
+BANNER_SCALES = ((1, "banner.bmp"), (1.5, "banner150.bmp"), (2, "banner200.bmp"))
+
+
+def draw_banner(s=1):
+    """The banner at scale s. The design is in pixels of the 100 % banner;
+    each shape is drawn on the device pixels it covers at s, lines as thick
+    as one design pixel, so that at 1 the picture is the 100 % one exactly."""
+    W, H = 100, 234
+    w, h = int(round(W * s)), int(round(H * s))
     c = Canvas(w, h, (0, 0, 0))
+    t = max(1, int(round(s)))
+
+    def P(v):  # a design pixel's first device pixel
+        return int(math.floor(v * s + 1e-9))
+
+    def R(x0, y0, x1, y1, col):  # design pixels x0..x1, y0..y1 inclusive
+        c.rect(P(x0), P(y0), P(x1 + 1) - 1, P(y1 + 1) - 1, col)
+
+    def F(x0, y0, x1, y1, col):  # the outline of R, one design pixel thick
+        R(x0, y0, x1, y0, col)
+        R(x0, y1, x1, y1, col)
+        R(x0, y0, x0, y1, col)
+        R(x1, y0, x1, y1, col)
+
+    def L(x0, y0, x1, y1, col):  # a slanted line, one design pixel thick
+        n = max(abs(x1 - x0), abs(y1 - y0)) * t or 1
+        for i in range(n + 1):
+            x = x0 + (x1 - x0) * i / n
+            y = y0 + (y1 - y0) * i / n
+            c.rect(int(round(x * s)), int(round(y * s)), int(round(x * s)) + t - 1, int(round(y * s)) + t - 1, col)
+
     top, bottom = (255, 226, 176), (232, 112, 24)
     for y in range(h):
         col = mix(top, bottom, y / (h - 1))
         for x in range(w):
             c.set(x, y, col)
     # Soft diagonal light.
+    period, width = int(round(23 * s)), int(round(2 * s))
     for y in range(h):
         for x in range(w):
-            if (x + y) % 23 < 2:
+            if (x + y) % period < width:
                 c.set(x, y, mix(c.px[y][x], (255, 240, 214), 0.35))
     # Documents standing in the folder.
-    outline = (120, 56, 8)
     for i, (dx, dy) in enumerate(((24, 52), (38, 46), (52, 54))):
-        c.rect(dx, dy, dx + 20, dy + 26, (255, 255, 255))
-        c.frame(dx, dy, dx + 20, dy + 26, (110, 110, 110))
+        R(dx, dy, dx + 20, dy + 26, (255, 255, 255))
+        F(dx, dy, dx + 20, dy + 26, (110, 110, 110))
         for ly in range(dy + 5, dy + 22, 4):
-            c.line(dx + 4, ly, dx + 16, ly, (150, 170, 210) if i != 1 else (230, 140, 60))
+            R(dx + 4, ly, dx + 16, ly, (150, 170, 210) if i != 1 else (230, 140, 60))
     # The open folder: back flap, then the front opened forward.
     back, front, edge = (236, 176, 48), (252, 208, 88), (150, 90, 10)
-    c.rect(14, 62, 82, 98, back)
-    c.rect(14, 56, 40, 62, back)
-    c.frame(14, 56, 40, 62, edge)
-    c.frame(14, 62, 82, 98, edge)
+    R(14, 62, 82, 98, back)
+    R(14, 56, 40, 62, back)
+    F(14, 56, 40, 62, edge)
+    F(14, 62, 82, 98, edge)
     for y in range(74, 101):
         shift = (100 - y) // 3
-        c.line(10 + shift, y, 86 - (100 - y) // 6, y, front)
-    c.line(18, 74, 82, 74, edge)
-    c.line(10, 100, 86, 100, edge)
-    c.line(18, 74, 10, 100, edge)
-    c.line(82, 74, 86, 100, edge)
-    # Three arrowheads pointing right, below the folder.
+        R(10 + shift, y, 86 - (100 - y) // 6, y, front)
+    R(18, 74, 82, 74, edge)
+    R(10, 100, 86, 100, edge)
+    L(18, 74, 10, 100, edge)
+    L(82, 74, 86, 100, edge)
+    # Three arrowheads pointing right, below the folder: at 100 % lines from
+    # a slanted back edge to the point; larger, the shape they make, filled.
     for k in range(3):
         x0 = 22 + k * 20
-        for i in range(10):
-            col = mix((255, 255, 255), (140, 50, 0), k / 2.5)
-            c.line(x0 + i // 2, 128 + i, x0 + 9, 137, col)
-            c.line(x0 + i // 2, 146 - i, x0 + 9, 137, col)
+        col = mix((255, 255, 255), (140, 50, 0), k / 2.5)
+        if s == 1:
+            for i in range(10):
+                c.line(x0 + i // 2, 128 + i, x0 + 9, 137, col)
+                c.line(x0 + i // 2, 146 - i, x0 + 9, 137, col)
+            continue
+        for y in range(P(128), P(147)):
+            v = (y + 0.5) / s - 0.5
+            d = min(v - 128, 146 - v)
+            if d < 0:
+                continue
+            for x in range(P(x0), P(x0 + 10)):
+                u = (x + 0.5) / s - 0.5
+                if x0 + d / 2 - 0.5 <= u <= x0 + min(d, 9) + 0.5:
+                    c.set(x, y, col)
     # The product name at the bottom.
     name = "Weavepacker Pro"
-    x = (w - text_width(name, FONT5x7)) // 2
-    c.text(x + 1, 215, name, FONT5x7, (150, 60, 0))
-    c.text(x, 214, name, FONT5x7, (255, 255, 255))
-    c.line(8, 208, 91, 208, (255, 236, 200))
-    _ = outline
+
+    def text(x, y, col):
+        for ch in name:
+            glyph = FONT5x7[ch]
+            for gy, row in enumerate(glyph):
+                for gx, bit in enumerate(row):
+                    if bit == "1":
+                        R(x + gx, y + gy, x + gx, y + gy, col)
+            x += len(glyph[0]) + 1
+
+    x = (W - text_width(name, FONT5x7)) // 2
+    text(x + 1, 215, (150, 60, 0))
+    text(x, 214, (255, 255, 255))
+    R(8, 208, 91, 208, (255, 236, 200))
     return c
 
 
@@ -291,7 +344,8 @@ def main(out_dir, shared_dir):
     os.makedirs(out_dir, exist_ok=True)
     os.makedirs(shared_dir, exist_ok=True)
     write_icon_sizes(os.path.join(out_dir, "Cwvpack.ico"), draw_icon)
-    write_bmp24(os.path.join(out_dir, "banner.bmp"), draw_banner())
+    for scale, name in BANNER_SCALES:
+        write_bmp24(os.path.join(out_dir, name), draw_banner(scale))
     write_icon_sizes(os.path.join(shared_dir, "folder.ico"), draw_folder)
 
 

@@ -212,10 +212,11 @@ def _png(art):
             chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
-def write_ico(path, arts):
-    """An icon file of the images, smallest first; 256 px as PNG."""
+def write_ico(path, arts, png_from=256):
+    """An icon file of the images, smallest first; those of png_from pixels
+    and more (256 px only, unless asked) as PNG."""
     arts = sorted(arts, key=lambda a: a.size)
-    images = [_png(a) if a.size >= 256 else _dib(a) for a in arts]
+    images = [_png(a) if a.size >= png_from else _dib(a) for a in arts]
     out = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     for a, img in zip(arts, images):

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "viewer/texts.h"
+
 namespace imagefinder::viewer {
 
 int DisplayNumber(const std::string& device_name) {
@@ -30,10 +32,15 @@ std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& 
   std::vector<std::string> names;
   for (size_t i = 0; i < displays.size(); ++i) {
     const CaptureDisplay& d = displays[i];
-    names.push_back("ディスプレイ " + std::to_string(numbers[i]) + (d.Primary ? "（メイン）" : "") + " " +
-                    std::to_string(d.Width) + " × " + std::to_string(d.Height));
+    names.push_back(texts::Fill(texts::kDisplayName, {std::to_string(numbers[i]), d.Primary ? texts::kPrimaryDisplay : "",
+                                                      std::to_string(d.Width), std::to_string(d.Height)}));
   }
   return names;
+}
+
+std::string UnsavedCaptureText(int width, int height, const std::string& display_name) {
+  return texts::Fill(texts::kUnsavedCapture,
+                     {display_name.empty() ? std::to_string(width) + " × " + std::to_string(height) : display_name});
 }
 
 size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays) {

@@ -30,6 +30,11 @@ int DisplayNumber(const std::string& device_name);
 // smallest number that no other display has.
 std::vector<std::string> CaptureDisplayNames(const std::vector<CaptureDisplay>& displays);
 
+// The status line for a capture not saved yet: its size, or where the
+// author chose among several displays, that display's name, which holds
+// the size (once: "画面キャプチャ ディスプレイ 2 1368 × 768（未保存：…）").
+std::string UnsavedCaptureText(int width, int height, const std::string& display_name);
+
 // The display a capture takes unless the author chooses another: the
 // primary one, else the first. 0 for an empty list.
 size_t DefaultCaptureDisplay(const std::vector<CaptureDisplay>& displays);

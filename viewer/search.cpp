@@ -10,7 +10,7 @@
 
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
-#include "viewer/words.h"
+#include "viewer/advice.h"
 
 namespace imagefinder::viewer {
 

@@ -27,6 +27,7 @@ ViewerSettings ParseSettings(const std::map<std::string, std::string>& values) {
     s.Bounds = ViewerSettings::Frame{*left, *top, *width, *height, 0};
     // A DPI that no display has is as good as none.
     if (const auto dpi = number("Dpi"); dpi && *dpi >= 48 && *dpi <= 960) s.Bounds->Dpi = static_cast<uint32_t>(*dpi);
+    if (const auto it = values.find("Monitor"); it != values.end()) s.Bounds->Monitor = it->second;
   }
   if (const auto v = number("Maximized")) s.Maximized = *v != 0;
   if (const auto it = values.find("LastFolder"); it != values.end()) s.LastFolder = it->second;
@@ -44,6 +45,7 @@ std::map<std::string, std::string> SettingsValues(const ViewerSettings& s) {
     v["Width"] = std::to_string(s.Bounds->Width);
     v["Height"] = std::to_string(s.Bounds->Height);
     if (s.Bounds->Dpi) v["Dpi"] = std::to_string(s.Bounds->Dpi);
+    if (!s.Bounds->Monitor.empty()) v["Monitor"] = s.Bounds->Monitor;
   }
   v["Maximized"] = std::to_string(s.Maximized ? 1 : 0);
   v["LastFolder"] = s.LastFolder;

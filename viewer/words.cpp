@@ -2,18 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 
 #include <opencv2/core.hpp>
 
 #include "imagefinder/finder_io.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
+#include "viewer/texts.h"
 
 namespace imagefinder::viewer {
 namespace {
 
-constexpr char kCannotLoad[] = "画像を読み込めません";
-constexpr char kTemplateName[] = "テンプレート画像";
-constexpr char kImageName[] = "検索画像";
+using namespace texts;
 
 std::string Number(double v) {
   char buf[64];
@@ -21,17 +21,19 @@ std::string Number(double v) {
   return buf;
 }
 
+std::string Str(int64_t v) { return std::to_string(v); }
+
 // Why a file did not load, in a few words, and what to do about it.
 std::string ReasonWords(LoadReason reason) {
   switch (reason) {
     case LoadReason::None: break;
-    case LoadReason::Missing: return "ファイルがありません";
-    case LoadReason::Unreadable: return "ファイルを開けません（使用中か、読む権限がありません）";
-    case LoadReason::Unsupported: return "BMP・PNG・JPEG のどれでもありません";
-    case LoadReason::SixteenBit: return "16 ビットの画像です";
-    case LoadReason::Empty: return "0 バイトの空のファイルです";
-    case LoadReason::Damaged: return "ファイルが壊れています";
-    case LoadReason::TooLarge: return "大きすぎて読み込めません";
+    case LoadReason::Missing: return kMissing;
+    case LoadReason::Unreadable: return kUnreadable;
+    case LoadReason::Unsupported: return kUnsupported;
+    case LoadReason::SixteenBit: return kSixteenBit;
+    case LoadReason::Empty: return kEmptyFile;
+    case LoadReason::Damaged: return kDamaged;
+    case LoadReason::TooLarge: return kTooLarge;
   }
   return {};
 }
@@ -39,18 +41,18 @@ std::string ReasonWords(LoadReason reason) {
 std::string ReasonAdvice(LoadReason reason) {
   switch (reason) {
     case LoadReason::None: break;
-    case LoadReason::Missing: return "パスを確かめてください。";
-    case LoadReason::Unreadable: return "使っているプログラムを閉じてから、もう一度選んでください。";
-    case LoadReason::Unsupported: return "BMP・PNG・JPEG のどれかで保存し直してください。";
-    case LoadReason::SixteenBit: return "8 ビット（24 ビットカラーか 8 ビットグレー）で保存し直してください。";
+    case LoadReason::Missing: return kMissingAdvice;
+    case LoadReason::Unreadable: return kUnreadableAdvice;
+    case LoadReason::Unsupported: return kUnsupportedAdvice;
+    case LoadReason::SixteenBit: return kSixteenBitAdvice;
     case LoadReason::Empty:
-    case LoadReason::Damaged: return "画像を保存し直してください。";
-    case LoadReason::TooLarge: return "必要な部分だけを切り出した画像を使ってください。";
+    case LoadReason::Damaged: return kSaveAgainAdvice;
+    case LoadReason::TooLarge: return kTooLargeAdvice;
   }
   return {};
 }
 
-std::string Quoted(const std::string& path) { return "「" + path + "」"; }
+std::string Quoted(const std::string& path) { return Fill(kQuoted, {path}); }
 
 // "(x,y)": no space, so that a wrapping label keeps it on one line.
 std::string Position(int x, int y) {
@@ -71,7 +73,7 @@ std::string SizeWords(const cv::Size& size) {
 // or for a capture, which has no file.
 std::string FileAndWhy(LoadReason reason, const std::string& path) {
   if (reason == LoadReason::None) return {};
-  if (path.empty()) return "（ファイル名が空です）";
+  if (path.empty()) return kEmptyFileName;
   return Quoted(path) + "（" + ReasonWords(reason) + "）";
 }
 
@@ -83,7 +85,7 @@ std::string Named(const SearchOutcome& o, bool templ) {
   const bool capture = !templ && o.Job.Capture;
   const std::string& path = templ ? o.Job.TemplatePath : o.Job.ImagePath;
   const cv::Size size = templ ? o.TemplateSize : o.ImageSize;
-  std::string text = templ ? kTemplateName : capture ? "取り込んだ画面" : kImageName;
+  std::string text = templ ? kTemplateName : capture ? kCaptureName : kImageName;
   if (!capture && !path.empty()) text += Quoted(path);
   if (size.width > 0) text += "（" + SizeWords(size) + "）";
   return text;
@@ -100,102 +102,58 @@ std::string RefusalText(const SearchOutcome& o) {
   const bool templ_bad = !Matchable(o.TemplateDepth);
   const bool image_bad = !Matchable(o.ImageDepth);
   if (templ_bad || image_bad) {
-    const std::string who = templ_bad && image_bad ? Named(o, true) + "と" + Named(o, false)
+    const std::string who = templ_bad && image_bad ? Named(o, true) + kAnd + Named(o, false)
                             : templ_bad            ? Named(o, true)
                                                    : Named(o, false);
     const int depth = templ_bad ? o.TemplateDepth : o.ImageDepth;
     if (depth == CV_16U)
-      return who + "は読み込めましたが照合できません：" + ReasonWords(LoadReason::SixteenBit) + "。\r\n" +
-             ReasonAdvice(LoadReason::SixteenBit);
-    return who + "は読み込めましたが照合できません：この形式の画像は照合できません。\r\n" +
-           ReasonAdvice(LoadReason::SixteenBit);
+      return Fill(kSixteenBitRefused, {who, ReasonWords(LoadReason::SixteenBit), ReasonAdvice(LoadReason::SixteenBit)});
+    return Fill(kFormatRefused, {who, ReasonAdvice(LoadReason::SixteenBit)});
   }
   if (o.TemplateChannels != o.ImageChannels) {
     const bool templ_grey = o.TemplateChannels == 1;
-    return std::string("照合できません：") + kTemplateName + "は" + (templ_grey ? "グレー" : "カラー") + "、" +
-           (o.Job.Capture ? "取り込んだ画面" : kImageName) + "は" + (templ_grey ? "カラー" : "グレー") + "です。" +
-           PairLines(o) + "両方をカラーで（または両方をグレーで）保存し直してください。";
+    return Fill(kChannelsDiffer, {kTemplateName, templ_grey ? kGrey : kColour, o.Job.Capture ? kCaptureName : kImageName,
+                                  templ_grey ? kColour : kGrey, PairLines(o)});
   }
-  if (o.TemplateDepth != o.ImageDepth)
-    return std::string("照合できません：") + kTemplateName + "と" + kImageName + "の色の深さが違います。" + PairLines(o) +
-           "両方を 8 ビットで保存し直してください。";
-  return "照合できません：メモリが足りません。\r\n小さな検索画像を使うか、ほかのプログラムを閉じてください。";
-}
-
-std::optional<int32_t> StrictInt(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  size_t i = text[0] == '-' ? 1 : 0;
-  if (i == text.size()) return std::nullopt;
-  int64_t v = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    v = v * 10 + (text[i] - '0');
-    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return std::nullopt;
-  }
-  if (text[0] == '-') v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return std::nullopt;
-  return static_cast<int32_t>(v);
+  if (o.TemplateDepth != o.ImageDepth) return Fill(kDepthsDiffer, {kTemplateName, kImageName, PairLines(o)});
+  return kNoMemory;
 }
 
 }  // namespace
 
-int MethodChoice(int32_t MethodNo) { return MethodNo == 1 || MethodNo == 3 ? MethodNo : 2; }
-
 std::string MethodName(int choice) {
   switch (choice) {
-    case 1: return "正規化二乗差";
-    case 3: return "相関係数";
-    default: return "正規化相互相関";
+    case 1: return kMethod1Name;
+    case 3: return kMethod3Name;
+    default: return kMethod2Name;
   }
 }
 
 std::string ValuesText(const SearchOutcome& o) {
   if (o.Failure != LoadFailure::None || o.Match.Status != MatchStatus::Matched) return {};
-  return "MinValue = " + Number(o.Match.MinValue) + "　MaxValue = " + Number(o.Match.MaxValue) +
-         "　スコア = " + std::to_string(o.Match.Score) + "　" +
-         (o.Match.Outputs.Found ? "見つかりました" : "見つかりません");
+  return Fill(kValues, {Number(o.Match.MinValue), Number(o.Match.MaxValue), Str(o.Match.Score),
+                        o.Match.Outputs.Found ? kFound : kNotFound});
 }
 
 namespace {
 
 // "T = 20" or "T を 18～20": the T to set.
 std::string SetT(int32_t from, int32_t to) {
-  return from == to ? "T = " + std::to_string(to) : "T を " + std::to_string(from) + "～" + std::to_string(to);
+  return from == to ? Fill(kOneT, {Str(to)}) : Fill(kSetT, {Str(from), Str(to)});
 }
 
 // "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
 std::string RangeWords(const Separation& s) {
-  if (!s.From) return std::to_string(s.To) + " 以下のすべて";
-    // Word joiners (U+2060) inside the brackets: Japanese text may wrap
-  // before any character, and the count would be torn from its word.
-  const std::string to = std::to_string(s.To),
-                    count = "（" + std::to_string(s.Width) + "\u2060通\u2060り）";
+  if (!s.From) return Fill(kRangeAll, {Str(s.To)});
+  const std::string to = Str(s.To), count = Fill(kRangeCount, {Str(s.Width)});
   if (*s.From == s.To) return to + count;
-  return std::to_string(*s.From) + "～" + to + count;
+  return Str(*s.From) + "～" + to + count;
 }
 
-// The method (1 or 2) whose best placement is the template (convincing)
-// at another place than method 3's, the recommended one first; 0 when none.
-int OtherMethodThatFindsIt(const SearchOutcome& o) {
-  const MatchOutputs& third = o.MethodPlacements[2];
-  const int recommended = RecommendedMethod(o, 3);
-  for (int choice : {recommended, 1, 2}) {
-    if (choice == 0) continue;
-    const BestJudgement j = JudgeBestPlacement(o, choice);
-    if (j.Judged && j.Convincing && (j.X != third.MatchX || j.Y != third.MatchY)) return choice;
-  }
-  return 0;
-}
-
-// "（テンプレートの (x,y) から w×h）": where a look-alike differs.
+// "（テンプレートの (x,y) から w×h、比較の枠）": where a look-alike differs.
 std::string RegionWords(const BestJudgement& j) {
-  return "（テンプレートの " + Position(j.Region.x, j.Region.y) + " から " + std::to_string(j.Region.width) + "×" +
-         std::to_string(j.Region.height) + "、比較の枠）";
+  return Fill(kRegion, {Position(j.Region.x, j.Region.y), Str(j.Region.width), Str(j.Region.height)});
 }
-
-// What to do about a look-alike: never a T that finds it.
-constexpr char kLookAlikeAdvice[] =
-    "テンプレートの映った画面で確かめるか、違いの分かる部分まで含めて大きめに切り出し直してください。";
 
 // The words for a verdict of rules 4 to 6 whose best placement is not
 // convincing: what happened, and what to do, never a T that finds it.
@@ -205,34 +163,22 @@ std::string UnconvincingText(const SearchOutcome& o, const BestJudgement& j) {
     // which find the template: the template is there, the method is wrong.
     if (const int other = OtherMethodThatFindsIt(o)) {
       const BestJudgement k = JudgeBestPlacement(o, other);
-      return "方式 3 は別の場所 " + Position(j.X, j.Y) + " を選んでいます：方式 " + std::to_string(other) +
-             " はテンプレートを " + Position(k.X, k.Y) + " に見つけています（模様の一致 " +
-             std::to_string(k.LikenessPercent) + " %）。\r\n方式 " + std::to_string(other) +
-             (RecommendedMethod(o, 3) == other ? "（おすすめ）" : "") + " に切り替えてください。";
+      return Fill(kMethod3ElsewhereSwitch, {Position(j.X, j.Y), Str(other), Position(k.X, k.Y), Str(k.LikenessPercent),
+                                            RecommendedMethod(o, 3) == other ? kRecommendedMark : ""});
     }
   }
-  std::string text;
+  const std::string text = j.LookAlike()
+                               ? Fill(kLookAlike, {Position(j.X, j.Y), Str(j.LikenessPercent), RegionWords(j)})
+                               : Fill(kMaybeAbsent, {Position(j.X, j.Y), Str(j.LikenessPercent)});
+  if (o.Match.Rule == 6) return text + kMethod3StillFound;
+  const std::string t = Str(o.Job.ThresholdOffset);
+  const std::string past = Str(int64_t{o.Match.Score} + 1);
   if (j.LookAlike()) {
-    text = "最良の位置 " + Position(j.X, j.Y) + " はテンプレートに似ていますが、同じではありません：模様は " +
-           std::to_string(j.LikenessPercent) + " % 一致しますが、一部が違います" + RegionWords(j) + "。\r\n";
-  } else {
-    text = "テンプレートはこの画面にないかもしれません：最良の位置 " + Position(j.X, j.Y) + " は模様が " +
-           std::to_string(j.LikenessPercent) + " % しか一致しません。\r\n";
+    if (o.Match.Outputs.Found) return text + Fill(kLookAlikeFound, {t, past}) + kLookAlikeAdvice;
+    return text + Fill(kRightlyNotFound, {t}) + kLookAlikeAdvice;
   }
-  if (o.Match.Rule == 6)
-    return text + "方式 3 はそれでも「見つかった」と答えます。テンプレートの映った画面で、方式 1 か 2 で確かめてください。";
-  const std::string t = std::to_string(o.Job.ThresholdOffset);
-  const std::string past = std::to_string(int64_t{o.Match.Score} + 1);
-  if (j.LookAlike()) {
-    if (o.Match.Outputs.Found)
-      return text + "今の T = " + t + " ではここが「見つかった」ことになり、マクロは別のものをクリックします。T を " + past +
-             " 以上にするとここは見つからなくなります。" + kLookAlikeAdvice;
-    return text + "今の T = " + t + " で見つからないのは正しい答えかもしれません。" + kLookAlikeAdvice;
-  }
-  if (o.Match.Outputs.Found)
-    return text + "今の T = " + t + " ではここが「見つかった」ことになります。テンプレートが映っているか確かめ、T は " +
-           past + " 以上にしてください。";
-  return text + "今の T = " + t + " で見つからないのは正しい答えかもしれません。テンプレートの映った画面で確かめてください。";
+  if (o.Match.Outputs.Found) return text + Fill(kAbsentFound, {t, past});
+  return text + Fill(kRightlyNotFound, {t}) + kCheckOnAScreenWithIt;
 }
 
 }  // namespace
@@ -246,134 +192,58 @@ std::string RangeText(const SearchOutcome& o) {
     case LoadFailure::Image:
       return std::string(kCannotLoad) + "：" + kImageName + image + "。\r\n" + ReasonAdvice(o.ImageReason);
     case LoadFailure::Both:
-      return std::string(kCannotLoad) + "：" + kTemplateName + "と" + kImageName + "の両方です。\r\n" + kTemplateName +
-             templ + "\r\n" + kImageName + image + "\r\n" + ReasonAdvice(o.TemplateReason) +
+      return Fill(kBothFailed, {kTemplateName, kImageName}) + kTemplateName + templ + "\r\n" + kImageName + image +
+             "\r\n" + ReasonAdvice(o.TemplateReason) +
              (o.ImageReason == o.TemplateReason ? "" : ReasonAdvice(o.ImageReason));
     case LoadFailure::None: break;
   }
   switch (o.Match.Status) {
     case MatchStatus::TemplateLarger:
-      return std::string("照合できません：") + kTemplateName + "が" + (o.Job.Capture ? "取り込んだ画面" : kImageName) +
-             "より大きいです。" + PairLines(o) + "検索画像より小さいテンプレートを使うか、二つの画像を入れ替えてください。";
+      return Fill(kTemplateLarger, {kTemplateName, o.Job.Capture ? kCaptureName : kImageName, PairLines(o)});
     case MatchStatus::Refused: return RefusalText(o);
     case MatchStatus::Matched: break;
   }
-  const std::string never = "どの T でも見つかりません：";
   switch (o.Match.Rule) {
-    case 1:
-      return never + "最良の位置が左上の角 (0,0) で完全に一致すると、Pixseek は「見つからない」と答えます。\r\n"
-                     "テンプレートを画面の別の部分から切り出すか、もっと大きな画像の中で検索してください。";
-    case 2:
-      return never + "どの位置の値も 1 で違いがないため、Pixseek は「見つからない」と答えます。\r\n"
-                     "一色だけの画像でないか確かめ、模様のある部分をテンプレートにしてください。";
-    case 3:
-      return never + "MinValue が -0.9 以下で MaxValue がちょうど 1 のため、Pixseek は「見つからない」と答えます。\r\n"
-                     "方式 1 か 2 を選ぶか、テンプレートを別の部分から切り出してください。";
+    case 1: return std::string(kNever) + kRule1;
+    case 2: return std::string(kNever) + kRule2;
+    case 3: return std::string(kNever) + kRule3;
     case 4:
     case 5: {
       const BestJudgement j = JudgeBestPlacement(o);
       if (!j.Convincing) return UnconvincingText(o, j);
-      const std::string score = std::to_string(o.Match.Score);
-      std::string text = "T が " + score + " 以下なら見つかります（今の T = " + std::to_string(o.Job.ThresholdOffset) +
-                         "：" + (o.Match.Outputs.Found ? "見つかりました" : "見つかりません") + "）";
+      const std::string score = Str(o.Match.Score);
+      std::string text =
+          Fill(kFoundUpTo, {score, Str(o.Job.ThresholdOffset), o.Match.Outputs.Found ? kFound : kNotFound});
       if (o.Match.Outputs.Found) {
         // Found, but not alone: the warning below says where else.
         const AmbiguityVerdict a = Ambiguity(o);
-        if (a.Rival && a.Rival->Found)
-          return text + "\r\nただし今の T ではほかの位置 " + Position(a.Rival->X, a.Rival->Y) + " も見つかります（下の注意）。";
+        if (a.Rival && a.Rival->Found) return text + Fill(kAlsoFoundThere, {Position(a.Rival->X, a.Rival->Y)});
         return text;
       }
       // What to do: the T that find the best alone, when the advice knows.
-      text += "\r\n最良の位置のスコア " + score + " が T に届きません。";
+      text += Fill(kScoreShort, {score});
       const Separation s = SeparationOf(o, MethodChoice(o.Job.MethodNo));
       if (!o.Methods[MethodChoice(o.Job.MethodNo) - 1].Best || (s.Any && !s.From))
-        return text + "T を " + score + " 以下にすると見つかります。";
-      if (s.Any) return text + SetT(*s.From, s.To) + " にすると最良の位置だけが見つかります。";
-      return text + "T を " + score + " 以下にすると見つかりますが、ほかの位置も同じく見つかります。";
+        return text + Fill(kFoundAtOrBelow, {score});
+      if (s.Any) return text + Fill(kOnlyBestWith, {SetT(*s.From, s.To)});
+      return text + Fill(kFoundButOthersToo, {score});
     }
     case 6: {
       const BestJudgement j = JudgeBestPlacement(o);
       if (!j.Convincing) return UnconvincingText(o, j);
-      return "T に関係なく見つかります（方式 3 にはしきい値がありません）";
+      return kMethod3Always;
     }
-    default:
-      return never + "スコアマップに数でない値があります。\r\n画像を 8 ビットの PNG か BMP で保存し直してください。";
+    default: return std::string(kNever) + kNotANumber;
   }
 }
 
-bool RangeTextWarns(const SearchOutcome& o) {
-  if (o.Failure != LoadFailure::None || o.Match.Status != MatchStatus::Matched) return true;
-  if (!o.Match.Outputs.Found || !JudgeBestPlacement(o).Convincing) return true;
-  const AmbiguityVerdict a = Ambiguity(o);
-  return a.Rival && a.Rival->Found;
-}
-
-std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
-                           const std::string& ImagePath, int32_t MethodNo, int32_t ThresholdOffset) {
-  auto quote = [](const std::string& path) {
-    size_t backslashes = 0;
-    while (backslashes < path.size() && path[path.size() - 1 - backslashes] == '\\') ++backslashes;
-    return "\"" + path + std::string(backslashes, '\\') + "\"";
-  };
-  return (PixseekPath.empty() ? std::string("Pixseek.exe") : quote(PixseekPath)) + " " + quote(TemplatePath) + " " +
-         quote(ImagePath) + " " + std::to_string(MethodNo) + " " + std::to_string(ThresholdOffset);
-}
-
-std::optional<int32_t> ParseThresholdText(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return std::nullopt;
-  const size_t last = text.find_last_not_of(" \t");
-  std::string number = text.substr(first, last - first + 1);
-  const bool plus = number[0] == '+';
-  if (plus) number.erase(0, 1);
-  if (plus && (number.empty() || number[0] == '-')) return std::nullopt;
-  return StrictInt(number);
-}
-
-std::string ThresholdTextHint() {
-  return "T には " + std::to_string(kMinThreshold) + " ～ " + std::to_string(kMaxThreshold) +
-         " の整数を半角数字で入力してください（符号 + と - は使えます）。";
-}
-
-ViewerArguments ParseArguments(const std::vector<std::string>& args) {
-  ViewerArguments a;
-  if (args.size() > 0) a.TemplatePath = args[0];
-  if (args.size() > 1) a.ImagePath = args[1];
-  if (args.size() > 2) a.MethodNo = StrToIntOrZero(args[2]);
-  if (args.size() > 3) a.ThresholdOffset = StrToIntOrZero(args[3]);
-  return a;
-}
-
-DropTargets PlaceDroppedFiles(bool template_empty, bool image_empty, const std::vector<std::string>& files) {
-  DropTargets d;
-  if (files.empty()) return d;
-  if (!template_empty && !image_empty) {
-    if (files.size() == 1) {
-      d.ImagePath = files[0];
-    } else {
-      d.TemplatePath = files[0];
-      d.ImagePath = files[1];
-    }
-    return d;
-  }
-  size_t next = 0;
-  if (template_empty) d.TemplatePath = files[next++];
-  if (image_empty && next < files.size()) d.ImagePath = files[next];
-  return d;
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t end = path.find_last_of("\\/:");
-  if (end == std::string::npos) return {};
-  return path.substr(0, path[end] == ':' ? end + 1 : end);
-}
-
+std::string ThresholdTextHint() { return Fill(kThresholdHint, {Str(kMinThreshold), Str(kMaxThreshold)}); }
 
 namespace {
 
 std::string PlacementLine(const Placement& p) {
-  return std::to_string(p.Rank) + " 位　(" + std::to_string(p.X) + ", " + std::to_string(p.Y) + ")　値 " +
-         Number(p.Value) + "　スコア " + std::to_string(p.Score) + "　" + (p.Found ? "見つかる" : "見つからない");
+  return Fill(kPlacementLine,
+              {Str(p.Rank), Str(p.X), Str(p.Y), Number(p.Value), Str(p.Score), p.Found ? kFoundShort : kNotFoundShort});
 }
 
 std::string JoinLines(const std::vector<std::string>& lines) {
@@ -385,10 +255,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-// Whether the rules scored the placement by its value (rules 4 to 6); the
-// first three reject it whatever T is.
-bool Scored(const Verdict& v) { return v.Rule >= 4; }
-
 }  // namespace
 
 std::string PlacementsText(const SearchOutcome& o) {
@@ -397,87 +263,24 @@ std::string PlacementsText(const SearchOutcome& o) {
   return JoinLines(lines);
 }
 
-AmbiguityVerdict Ambiguity(const SearchOutcome& o) {
-  AmbiguityVerdict a;
-  if (o.Placements.size() < 2 || o.Match.Status != MatchStatus::Matched) return a;
-  const MatchMethod method = MethodFromNumber(o.Job.MethodNo);
-  auto verdict = [&](const Placement& p) {
-    return JudgePlacement(o.Match, method, p.Value, p.X, p.Y, o.Job.ThresholdOffset);
-  };
-  const Placement& best = o.Placements[0];
-  if (!Scored(verdict(best)) || !JudgeBestPlacement(o).Convincing) return a;
-  // Runner-ups that rules 1 to 3 reject are never found and never compete.
-  std::optional<int32_t> highest;
-  for (size_t i = 1; i < o.Placements.size(); ++i) {
-    const Placement& p = o.Placements[i];
-    if (!Scored(verdict(p))) continue;
-    if (!highest || p.Score > *highest) highest = p.Score;
-    const bool close = int64_t{best.Score} - p.Score <= 5;
-    if (!a.Rival && (p.Found || close)) a.Rival = p;
-  }
-  if (!a.Rival) return a;
-  // Rules 4 and 5 find a placement exactly when its score is at least T, so
-  // only the best is found for T above every runner-up's score and up to
-  // the best's. Method 3 has no threshold.
-  if (method != MatchMethod::CCoeff && highest && *highest < best.Score) {
-    a.OnlyBestFrom = *highest + 1;
-    a.OnlyBestTo = best.Score;
-  }
-  return a;
-}
-
 std::string AmbiguityWarning(const SearchOutcome& o) {
   const AmbiguityVerdict a = Ambiguity(o);
   if (!a.Rival) return {};
   const Placement& best = o.Placements[0];
   const Placement& r = *a.Rival;
-  std::string first = "注意：マクロが別の場所を見つけるおそれがあります。" + std::to_string(r.Rank) + " 位 (" +
-                      std::to_string(r.X) + ", " + std::to_string(r.Y) + ") ";
-  if (r.Found) {
-    first += "も今の T = " + std::to_string(o.Job.ThresholdOffset) + " で見つかります";
-  } else {
-    first += "のスコア " + std::to_string(r.Score) + " は最良の " + std::to_string(best.Score) + " と " +
-             std::to_string(int64_t{best.Score} - r.Score) + " 点しか違いません";
-  }
+  std::string first = Fill(kWarningHead, {Str(r.Rank), Str(r.X), Str(r.Y)});
+  if (r.Found) first += Fill(kWarningAlsoFound, {Str(o.Job.ThresholdOffset)});
+  else first += Fill(kWarningClose, {Str(r.Score), Str(best.Score), Str(int64_t{best.Score} - r.Score)});
   std::string second;
   if (MethodFromNumber(o.Job.MethodNo) == MatchMethod::CCoeff) {
     const int recommended = RecommendedMethod(o, 3);
-    second = "方式 3 にはしきい値がないため、最良の位置だけに絞れません。" +
-             (recommended != 0 ? "方式 " + std::to_string(recommended) + "（おすすめ）を使ってください"
-                               : std::string("方式 1・2 でも絞れないため、テンプレートを見分けのつく部分に変えてください"));
+    second = std::string(kWarningMethod3) + (recommended != 0 ? Fill(kUseRecommended, {Str(recommended)}) : kNoMethodNarrows);
   } else if (a.OnlyBestFrom) {
-    second = SetT(*a.OnlyBestFrom, a.OnlyBestTo) + " にすると最良の位置だけが見つかります";
+    second = Fill(kOnlyBestWithShort, {SetT(*a.OnlyBestFrom, a.OnlyBestTo)});
   } else {
-    second = "最良の位置だけが見つかる T はありません（同じスコアの候補があります）。テンプレートを見分けのつく部分に変えてください";
+    second = kNoTNarrows;
   }
   return first + "\r\n" + second;
-}
-
-Separation SeparationOf(const SearchOutcome& o, int choice) {
-  Separation s;
-  if (choice < 1 || choice > 3) return s;
-  const MethodAdvice& m = o.Methods[choice - 1];
-  if (!m.Best || m.Rule < 4) return s;
-  if (m.RunnerUp) s.Gap = static_cast<int32_t>(
-      std::clamp<int64_t>(int64_t{m.Best->Score} - m.RunnerUp->Score, INT32_MIN, INT32_MAX));
-  if (choice == 3 || !JudgeBestPlacement(o, choice).Convincing) return s;
-  if (m.RunnerUp && m.RunnerUp->Score >= m.Best->Score) return s;
-  s.Any = true;
-  s.To = m.Best->Score;
-  if (m.RunnerUp) {
-    s.From = m.RunnerUp->Score + 1;
-    s.Width = int64_t{s.To} - *s.From + 1;
-  } else {
-    s.Width = INT64_MAX;
-  }
-  return s;
-}
-
-int RecommendedMethod(const SearchOutcome& o, int selected_choice) {
-  const Separation one = SeparationOf(o, 1), two = SeparationOf(o, 2);
-  if (!one.Any && !two.Any) return 0;
-  if (one.Width != two.Width) return one.Width > two.Width ? 1 : 2;
-  return selected_choice == 2 ? 2 : 1;
 }
 
 namespace {
@@ -486,21 +289,19 @@ namespace {
 // T, the gap, and the T that find only the best.
 std::string MethodDetail(const SearchOutcome& o, int choice) {
   const MethodAdvice& m = o.Methods[choice - 1];
-  std::string line = "　　";
-  if (!m.Best) return line + "照合できません";
-  if (m.Rule < 4) return line + "どの T でも見つかりません";
+  std::string line = kDetailIndent;
+  if (!m.Best) return line + kDetailNoMatch;
+  if (m.Rule < 4) return line + kDetailNever;
   const BestJudgement j = JudgeBestPlacement(o, choice);
-  const std::string percent = "（模様の一致 " + std::to_string(j.LikenessPercent) + " %）";
-  const std::string unlike = j.LookAlike() ? "似ていますが一部が違います" + percent : "テンプレートに似ていません" + percent;
+  const std::string percent = Fill(kLikeness, {Str(j.LikenessPercent)});
+  const std::string unlike = (j.LookAlike() ? kDetailLookAlike : kDetailUnlike) + percent;
   // Method 3 has no T to narrow anything with.
-  if (choice == 3) return line + "しきい値がなく、どの位置も「見つかった」と答えます" + (j.Convincing ? "" : "・最良の位置は" + unlike);
-  line += std::string(m.Best->Found ? "見つかる" : "見つからない") + "（今の T = " +
-          std::to_string(o.Job.ThresholdOffset) + "）";
+  if (choice == 3) return line + kDetailMethod3 + (j.Convincing ? "" : kDetailMethod3Best + unlike);
+  line += Fill(kDetailAtT, {m.Best->Found ? kFoundShort : kNotFoundShort, Str(o.Job.ThresholdOffset)});
   const Separation s = SeparationOf(o, choice);
-  line += s.Gap ? "・2 位との差 " + std::to_string(*s.Gap) + " 点" : "・ほかの候補なし";
-  if (!j.Convincing)
-    return line + (j.LookAlike() ? "・最良の位置は一部が違うため T では絞れません" : "・最良の位置が似ていないため T では絞れません") + percent;
-  return line + "・最良だけ見つかる T：" + (s.Any ? RangeWords(s) : "なし");
+  line += s.Gap ? Fill(kDetailGap, {Str(*s.Gap)}) : std::string(kDetailNoRunnerUp);
+  if (!j.Convincing) return line + (j.LookAlike() ? kDetailLookAlikeNoT : kDetailUnlikeNoT) + percent;
+  return line + Fill(kDetailOnlyBest, {s.Any ? RangeWords(s) : kNone});
 }
 
 // Why the recommended method is recommended, or that none is.
@@ -510,20 +311,16 @@ std::string RecommendationLine(const SearchOutcome& o, int recommended) {
     // say so and what to do), or they are, but a twin scores as high.
     const BestJudgement one = JudgeBestPlacement(o, 1), two = JudgeBestPlacement(o, 2);
     if (!one.Convincing && !two.Convincing) {
-      if (one.LookAlike() || two.LookAlike())
-        return std::string("おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていますが、一部が違います。\r\n") +
-               kLookAlikeAdvice;
-      return "おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていません。\r\n"
-             "テンプレートの映った画面で確かめてください。";
+      if (one.LookAlike() || two.LookAlike()) return std::string(kNoneRecommendedLookAlike) + kLookAlikeAdvice;
+      return std::string(kNoneRecommendedUnlike) + kCheckOnAScreenWithIt;
     }
-    return "おすすめの方式はありません：どの方式でも最良の位置だけが見つかる T がありません。\r\n"
-           "テンプレートを見分けのつく部分から切り出し直してください。";
+    return kNoneRecommendedTwins;
   }
   const Separation s = SeparationOf(o, recommended), other = SeparationOf(o, 3 - recommended);
-  std::string line = "おすすめは方式 " + std::to_string(recommended) + " です：最良の位置だけが見つかる T が " +
-                     (s.From ? std::to_string(s.Width) + " 通り" : std::string("下限なし"));
-  if (other.Any && other.Width == s.Width) line += "で方式 " + std::to_string(3 - recommended) + " と同じ幅です。";
-  else line += "と最も広く、描画が少し変わっても別の場所と取り違えにくいためです。";
+  std::string line =
+      Fill(kRecommendation, {Str(recommended), s.From ? Fill(kWays, {Str(s.Width)}) : std::string(kNoLowerEnd)});
+  if (other.Any && other.Width == s.Width) line += Fill(kSameWidth, {Str(3 - recommended)});
+  else line += kWidest;
   return line;
 }
 
@@ -535,9 +332,9 @@ std::string MethodTableText(const SearchOutcome& o, int selected_choice) {
   const int recommended = detailed ? RecommendedMethod(o, selected_choice) : 0;
   std::vector<std::string> lines;
   for (int choice = 1; choice <= 3; ++choice) {
-    lines.push_back(std::string(choice == selected_choice ? "●" : "○") + " 方式 " + std::to_string(choice) + "（" +
-                    MethodName(choice) + "）" + (choice == recommended ? "【おすすめ】" : "") + "　" +
-                    o.MethodLines[choice - 1]);
+    lines.push_back(Fill(kMethodLine, {choice == selected_choice ? kSelected : kNotSelected, Str(choice),
+                                       MethodName(choice), choice == recommended ? kRecommendedTag : "",
+                                       o.MethodLines[choice - 1]}));
     if (detailed) lines.push_back(MethodDetail(o, choice));
   }
   if (detailed) lines.push_back(RecommendationLine(o, recommended));
@@ -546,8 +343,7 @@ std::string MethodTableText(const SearchOutcome& o, int selected_choice) {
 
 std::string Method3Note(const SearchOutcome& o) {
   if (o.Failure != LoadFailure::None || o.Match.Status != MatchStatus::Matched) return {};
-  std::string note = "方式 3 は T に関係なく常に「見つかった」と答え、値が正規化されていないため、"
-                     "方式 1・2 と違う場所を指すことがあります。";
+  std::string note = kMethod3Note;
   auto at = [](const MatchOutputs& m) { return Position(m.MatchX, m.MatchY); };
   // A method placed the template when it reached a verdict: its result line
   // then carries the template's size.
@@ -559,23 +355,23 @@ std::string Method3Note(const SearchOutcome& o) {
     if (!placed(i)) continue;
     const MatchOutputs& m = o.MethodPlacements[i];
     if (m.MatchX == third.MatchX && m.MatchY == third.MatchY) continue;
-    differ += "、方式 " + std::to_string(i + 1) + " は " + at(m);
+    differ += Fill(kMethod3OtherAt, {Str(i + 1), at(m)});
   }
-  if (differ.empty()) return note + "ここでは同じ場所 " + at(third) + " です。";
-  note += "ここでは違います：方式 3 は " + at(third) + differ + "。";
+  if (differ.empty()) return note + Fill(kMethod3Same, {at(third)});
+  note += Fill(kMethod3Differs, {at(third), differ});
   // What to do only while method 3 is selected, and only what helps.
   if (MethodChoice(o.Job.MethodNo) != 3) return note;
   const int recommended = RecommendedMethod(o, 3);
-  if (recommended != 0) return note + "方式 " + std::to_string(recommended) + "（おすすめ）を使ってください。";
-  if (const int other = OtherMethodThatFindsIt(o)) return note + "方式 " + std::to_string(other) + " を使ってください。";
+  if (recommended != 0) return note + Fill(kUseRecommendedNote, {Str(recommended)});
+  if (const int other = OtherMethodThatFindsIt(o)) return note + Fill(kUseMethodNote, {Str(other)});
   return note;
 }
 
 std::string LoadFailureText(LoadReason reason, const std::string& path) {
   if (reason == LoadReason::None) return {};
-  if (path.empty()) return "画像を読み込めません：ファイル名が空です（ファイルを選んでください。）";
-  return Quoted(path) + (reason == LoadReason::SixteenBit ? "は読み込めましたが照合できません：" : "を読み込めません：") +
-         ReasonWords(reason) + "（" + ReasonAdvice(reason) + "）";
+  if (path.empty()) return kLoadFailureNoName;
+  return Fill(reason == LoadReason::SixteenBit ? kReadNotMatched : kLoadFailure,
+              {Quoted(path), ReasonWords(reason), ReasonAdvice(reason)});
 }
 
 Legend HeatLegend(const SearchOutcome& o) {
@@ -590,21 +386,20 @@ Legend HeatLegend(const SearchOutcome& o) {
   l.Min = std::min(scale.Worse, scale.Better);
   l.Max = std::max(scale.Worse, scale.Better);
   l.FromPercentile = scale.FromPercentile;
-  const std::string better = l.LowerIsBetter ? "（低いほど一致）" : "（高いほど一致）";
+  const char* better = l.LowerIsBetter ? kLowerIsBetter : kHigherIsBetter;
   l.Text = scale.FromPercentile
-               ? "色：上位 " + std::to_string(100 - kHeatPercentile) + " % の境 " + Number(scale.Worse) + "（青）～最良 " +
-                     Number(scale.Better) + "（赤）、それより悪い値はすべて青" + better
-               : "色：最悪 " + Number(scale.Worse) + "（青）～最良 " + Number(scale.Better) + "（赤）" + better;
+               ? Fill(kLegendPercentile, {Str(100 - kHeatPercentile), Number(scale.Worse), Number(scale.Better), better})
+               : Fill(kLegendExtremes, {Number(scale.Worse), Number(scale.Better), better});
   return l;
 }
 
 std::string HoverText(const SearchOutcome& o, int x, int y) {
   const std::optional<Placement> p = PlacementAt(o, x, y);
   if (!p) return {};
-  std::string text = "(" + std::to_string(p->X) + ", " + std::to_string(p->Y) + ")　値 " + Number(p->Value) +
-                     "　スコア " + std::to_string(p->Score) + "　" + (p->Found ? "見つかる" : "見つからない");
-  if (p->Rank == 1 && !JudgeBestPlacement(o).Convincing) return text + "（1 位・テンプレートとは違うかもしれません）";
-  if (p->Rank > 0) text += "（" + std::to_string(p->Rank) + " 位）";
+  std::string text =
+      Fill(kHover, {Str(p->X), Str(p->Y), Number(p->Value), Str(p->Score), p->Found ? kFoundShort : kNotFoundShort});
+  if (p->Rank == 1 && !JudgeBestPlacement(o).Convincing) return text + kHoverBestInDoubt;
+  if (p->Rank > 0) text += Fill(kHoverRank, {Str(p->Rank)});
   return text;
 }
 

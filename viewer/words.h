@@ -1,23 +1,13 @@
 #pragma once
-// The match viewer's own rules, apart from its window: what it says about a
-// search (in Japanese, UTF-8), the command it copies for a macro, how its
-// command line and dropped files fill the fields (its stored settings are in
-// settings.h, the displays it captures in capture_displays.h).
+// What the match viewer says about a search, in Japanese (UTF-8). Its
+// decisions are in advice.h, the parsing of its input in input.h, its stored
+// settings in settings.h, the displays it captures in capture_displays.h.
 
-#include <cstdint>
-#include <climits>
-#include <map>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "viewer/search.h"
 
 namespace imagefinder::viewer {
-
-// The method as the viewer offers it: 1, 2 or 3. Every other number acts as
-// 2, as it does in the finder.
-int MethodChoice(int32_t MethodNo);
 
 // "正規化二乗差", "正規化相互相関", "相関係数" for the choices 1, 2, 3.
 std::string MethodName(int choice);
@@ -48,54 +38,9 @@ std::string ValuesText(const SearchOutcome& o);
 // files, their sizes and which one is grey; each with what to do.
 std::string RangeText(const SearchOutcome& o);
 
-// Whether RangeText is a warning (red) rather than a success (green): an
-// image not loaded or not matched, not found, a best placement that is not
-// convincing, or another placement found at the same T.
-bool RangeTextWarns(const SearchOutcome& o);
-
-// "<Pixseek> "<template>" "<image>" <method> <T>": Pixseek's full path and
-// the images' paths in double quotes as a player passes them (a trailing
-// backslash doubled, so that it does not escape the closing quote), the
-// numbers in decimal. An empty PixseekPath gives the bare "Pixseek.exe".
-std::string PixseekCommand(const std::string& PixseekPath, const std::string& TemplatePath,
-                           const std::string& ImagePath, int32_t MethodNo, int32_t ThresholdOffset);
-
-// The threshold offset T typed in the box: an optional sign ("+" or "-") and
-// decimal digits, spaces and tabs around them allowed, within T's range
-// (kMinThreshold to kMaxThreshold, Pixseek's 32-bit range); nothing for any
-// other text (empty, letters, a fraction, out of range).
-constexpr int32_t kMinThreshold = INT32_MIN;
-constexpr int32_t kMaxThreshold = INT32_MAX;
-std::optional<int32_t> ParseThresholdText(const std::string& text);
-
 // The sentence to show when the T box holds something else: what it accepts,
 // naming the range.
 std::string ThresholdTextHint();
-
-// The command line after the program's name: [template] [search image]
-// [method] [T], each optional from the end; the numbers converted as Pixseek
-// converts them. Arguments beyond the fourth are ignored.
-struct ViewerArguments {
-  std::optional<std::string> TemplatePath;
-  std::optional<std::string> ImagePath;
-  std::optional<int32_t> MethodNo;
-  std::optional<int32_t> ThresholdOffset;
-};
-ViewerArguments ParseArguments(const std::vector<std::string>& args);
-
-// Where dropped files go: each fills the next empty field, the template's
-// first. With both fields filled, one file replaces the search image, and
-// two or more replace the template and the search image in that order.
-// Files beyond the fields are ignored.
-struct DropTargets {
-  std::optional<std::string> TemplatePath;
-  std::optional<std::string> ImagePath;
-};
-DropTargets PlaceDroppedFiles(bool template_empty, bool image_empty, const std::vector<std::string>& files);
-
-// The folder of a path, up to and without its last "\", "/" or ":" (the
-// drive's colon is kept); empty when it names no folder.
-std::string FolderOf(const std::string& path);
 
 // The advice, in Japanese; several lines are joined by "\r\n" (edit
 // controls), with no line break at the end.
@@ -110,45 +55,6 @@ std::string PlacementsText(const SearchOutcome& o);
 // points of the best's. It names the first such runner-up and the offsets T
 // at which only the best counts as found, or says that no T does.
 std::string AmbiguityWarning(const SearchOutcome& o);
-
-// The warning's rule on its own. Rival: the first runner-up, best first,
-// that counts as found at the job's T or whose score is at most 5 below the
-// best's; none when the best is rejected by rules 1 to 3 (nothing is ever
-// found then), when the best placement is not convincing
-// (JudgeBestPlacement: RangeText says so, and no T is to be proposed for
-// it) or without runner-ups. Runner-ups that rules 1 to 3 reject never
-// rival. OnlyBestFrom to OnlyBestTo: the offsets T at which the best counts
-// as found and no runner-up does, when there are any (methods 1 and 2 only;
-// method 3 has no threshold).
-struct AmbiguityVerdict {
-  std::optional<Placement> Rival;
-  std::optional<int32_t> OnlyBestFrom;
-  int32_t OnlyBestTo = 0;
-};
-AmbiguityVerdict Ambiguity(const SearchOutcome& o);
-
-// How well one method (1 to 3) separates its best placement from the rest
-// (SearchOutcome::Methods). Gap: the best's score minus that of the
-// strongest runner-up that the rules score; none without a verdict scored by
-// rules 4 to 6 or without such a runner-up. Any: some T finds the best and
-// no other placement: methods 1 and 2 only, the best scored by rules 4 or 5,
-// convincing (JudgeBestPlacement), and every runner-up scoring below it.
-// Those T run from From (the runner-up's score + 1; none when no runner-up
-// is scored, so every T up to To) to To (the best's score); Width counts
-// them (INT64_MAX when unbounded, 0 without Any).
-struct Separation {
-  std::optional<int32_t> Gap;
-  bool Any = false;
-  std::optional<int32_t> From;
-  int32_t To = 0;
-  int64_t Width = 0;
-};
-Separation SeparationOf(const SearchOutcome& o, int choice);
-
-// The method (1 or 2) whose best placement is separated by the widest range
-// of T (Separation::Width); on a tie the selected choice if it is one of
-// them, else the lower. 0 when neither has any such T. Method 3 never.
-int RecommendedMethod(const SearchOutcome& o, int selected_choice);
 
 // For each method, first "●" for the selected choice (1 to 3) or "○", its
 // number and name, "【おすすめ】" for the recommended one, and last its result

@@ -118,7 +118,7 @@ std::vector<Monitor> Monitors() {
 
 std::vector<base::Display> Displays() {
   std::vector<base::Display> displays;
-  for (const Monitor& m : Monitors()) displays.push_back({m.Bounds, m.Work, m.Dpi, m.Primary});
+  for (const Monitor& m : Monitors()) displays.push_back({m.Bounds, m.Work, m.Dpi, m.Primary, m.DeviceName});
   return displays;
 }
 

@@ -75,7 +75,7 @@ std::vector<Monitor> Monitors();
 // them, in the order of Monitors().
 std::vector<base::Display> Displays();
 
-// The work areas of every display, for base::TitleBarReachable.
+// The work areas of every display.
 std::vector<base::ScreenRect> WorkAreas();
 
 // The primary display's work area.

@@ -5,38 +5,28 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
-#include <algorithm>
-#include <string_view>
-
 #include "base/utf.h"
 #include "base/win32/dpi.h"
-#include "base/window_placement.h"
 #include "converter/win32/control_ids.h"
 #include "converter/win32/path_ellipsis.h"
 #include "converter/win32/resource.h"
 #include "converter/win32/wizard_layout.h"
+#include "converter/win32/wizard_window.h"
 
 using converter::OptionControl;
 namespace layout = win32::wizard_layout;
 
 namespace win32 {
+
+using namespace wizard_window;
+
 namespace {
 
 constexpr wchar_t kPageClass[] = L"TCwvpackPage";
-constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
-constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // "Weavepacker Pro　Version9.0", with an ideographic space.
 constexpr char kCaption[] = "Weavepacker Pro\u3000Version9.0";
 // Puts the focus on the first control of the page once the window shows.
 constexpr UINT kFocusPathField = WM_APP + 1;
-// Gives the default-button look to the right button once the focus has
-// settled after it left a push button.
-constexpr UINT kSettleDefaultLook = WM_APP + 2;
-// lblExeName: word-wrapped like a multi-line edit box.
-constexpr UINT kExePathFormat = DT_LEFT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-// The push buttons: the row at the bottom and the folder button of page 3.
-constexpr int kPushButtons[] = {ids::kHelp, ids::kBack, ids::kNext, ids::kClose, ids::kOpenFolder};
 
 constexpr char kWelcomeText[] =
     "Weavepacker Pro へようこそ！\r\n\r\n"
@@ -60,17 +50,17 @@ const std::wstring& OpenFilter() {
   return filter;
 }
 
-std::wstring WideTextOf(HWND w) {
+std::string WindowTextOf(HWND w) { return base::Narrow(WideTextOf(w)); }
+
+}  // namespace
+
+std::wstring wizard_window::WideTextOf(HWND w) {
   int n = GetWindowTextLengthW(w);
   std::wstring s(static_cast<size_t>(n) + 1, L'\0');
   n = GetWindowTextW(w, s.data(), n + 1);
   s.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return s;
 }
-
-std::string WindowTextOf(HWND w) { return base::Narrow(WideTextOf(w)); }
-
-}  // namespace
 
 TfrmCwvpack::TfrmCwvpack(Application& app)
     : app_(app),
@@ -112,7 +102,10 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   RegisterClassExW(&pc);
 
   white_brush_.Reset(CreateSolidBrush(kWhite));
-  banner_.Reset(LoadImageW(instance, MAKEINTRESOURCEW(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  const int banner_ids[] = {IDB_BANNER, IDB_BANNER150, IDB_BANNER200};
+  for (int i = 0; i < 3; ++i)
+    banners_[i].Bitmap.Reset(
+        LoadImageW(instance, MAKEINTRESOURCEW(banner_ids[i]), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 
   // A dialog frame with only a close box and no icon in the caption, owned by
   // the application window, which carries the taskbar button. The outer size
@@ -133,134 +126,8 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   Handler([&] { run_.FormCreate(args); });
   SetWindowTextW(Control(ids::kLabel1), base::Widen(kWelcomeText).c_str());
   FitLabelHeights();
-  // A stored position is kept while the title bar can be grabbed on some
-  // monitor; one where no monitor is any more gives way to the default.
-  KeepReachable();
-}
-
-void TfrmCwvpack::CreateDpiResources() {
-  font_.Reset(layout::CreateFontFor(layout::Font::Normal, dpi_));
-  title_font_.Reset(layout::CreateFontFor(layout::Font::Title, dpi_));
-  bold_font_.Reset(layout::CreateFontFor(layout::Font::Bold, dpi_));
-  link_font_.Reset(layout::CreateFontFor(layout::Font::Link, dpi_));
-  // The icons carry an image for each common scaling (16 to 64 pixels and
-  // 256): the one of the window's size is taken, or a larger one scaled down.
-  icon_.Reset(LoadIconOfSize(app_.Instance(), IDI_CWVPACK, ScaleForDpi(layout::kIconSize, dpi_)));
-  folder_.Reset(LoadIconOfSize(app_.Instance(), IDI_FOLDER, ScaleForDpi(layout::kFolderSize, dpi_)));
-}
-
-// The client area exactly the layout's: the frame is measured as it is, so
-// the size holds whatever frame the system draws at this DPI.
-void TfrmCwvpack::SetClientSize() {
-  const SIZE want = layout::ClientSize(dpi_);
-  RECT outer, client;
-  GetWindowRect(handle_, &outer);
-  GetClientRect(handle_, &client);
-  if (client.right == want.cx && client.bottom == want.cy) return;
-  const int width = want.cx + (outer.right - outer.left) - client.right;
-  const int height = want.cy + (outer.bottom - outer.top) - client.bottom;
-  SetWindowPos(handle_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-HFONT TfrmCwvpack::FontFor(layout::Font font) const {
-  switch (font) {
-    case layout::Font::Title: return static_cast<HFONT>(title_font_.Get());
-    case layout::Font::Bold: return static_cast<HFONT>(bold_font_.Get());
-    case layout::Font::Link: return static_cast<HFONT>(link_font_.Get());
-    case layout::Font::Normal: break;
-  }
-  return static_cast<HFONT>(font_.Get());
-}
-
-// The label sizes suit the window's font; where the system stands in another
-// font with taller lines, a label grows into the free space below it rather
-// than cut its last line off. A one-line label is at least as tall as its
-// characters: at some sizes the font's characters come out a pixel taller
-// than the scaled height.
-void TfrmCwvpack::FitLabelHeights() {
-  for (const layout::Control& c : layout::Controls()) {
-    if (c.GrowUntil > 0) {
-      FitLabelHeight(c.Id, ScaleForDpi(c.GrowUntil, dpi_));
-    } else if ((c.Style & SS_TYPEMASK) == SS_LEFTNOWORDWRAP && c.Class == std::wstring_view(L"STATIC")) {
-      HWND label = Control(c.Id);
-      HDC dc = GetDC(label);
-      HGDIOBJ old = SelectObject(dc, FontFor(c.Face));
-      TEXTMETRICW tm{};
-      GetTextMetricsW(dc, &tm);
-      SelectObject(dc, old);
-      ReleaseDC(label, dc);
-      const layout::Box b = layout::Scaled(c, dpi_);
-      const int height = std::max<int>(b.Height, tm.tmHeight - tm.tmInternalLeading);
-      if (height != b.Height) SetWindowPos(label, nullptr, 0, 0, b.Width, height, SWP_NOMOVE | SWP_NOZORDER);
-    }
-  }
-}
-
-// Puts every control where the layout has it at the window's DPI, in the
-// fonts for that DPI.
-void TfrmCwvpack::LayOut() {
-  for (int p = 0; p < 4; ++p) {
-    const layout::Box b = layout::Scaled(layout::Page(p), dpi_);
-    SetWindowPos(pages_[p], nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  for (const layout::Control& c : layout::Controls()) {
-    HWND control = Control(c.Id);
-    if (c.Id == ids::kImage2) SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon_.Get()), 0);
-    const layout::Box b = layout::Scaled(c, dpi_);
-    SetWindowPos(control, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(c.Face)), TRUE);
-  }
-  FitLabelHeights();
-  if (!output_path_.empty()) SetOutputPathText(output_path_);
-  InvalidateRect(handle_, nullptr, TRUE);
-}
-
-// WM_DPICHANGED: the window has moved to a monitor of another DPI (or the
-// user changed the scaling); the system suggests where it should now be.
-void TfrmCwvpack::OnDpiChanged(UINT dpi, const RECT& suggested) {
-  const bool changed = dpi != 0 && dpi != dpi_;
-  if (changed) {
-    dpi_ = dpi;
-    CreateDpiResources();
-  }
-  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (!changed) return;
-  // The client area is exactly the layout's, whatever the suggestion.
-  SetClientSize();
-  LayOut();
-}
-
-void TfrmCwvpack::KeepReachable() {
-  RECT r{};
-  GetWindowRect(handle_, &r);
-  const base::ScreenRect window{r.left, r.top, r.right, r.bottom};
-  // The strip that can be grabbed: the top of the frame and the caption.
-  const int caption = SystemMetricForDpi(SM_CYCAPTION, dpi_) + SystemMetricForDpi(SM_CYFIXEDFRAME, dpi_);
-  const std::vector<base::ScreenRect> work = WorkAreas();
-  if (window.Width() <= 0 || base::TitleBarReachable(window, caption, work)) return;
-  // The default place: centred on the primary screen.
-  const int left = GetSystemMetrics(SM_CXSCREEN) / 2 - window.Width() / 2;
-  const int top = GetSystemMetrics(SM_CYSCREEN) / 2 - window.Height() / 2;
-  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void TfrmCwvpack::FitLabelHeight(int id, int max_bottom) {
-  HWND label = Control(id);
-  RECT r;
-  GetWindowRect(label, &r);
-  MapWindowPoints(nullptr, GetParent(label), reinterpret_cast<POINT*>(&r), 2);
-  const std::wstring text = WideTextOf(label);
-  HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  RECT measure{0, 0, r.right - r.left, 0};
-  DrawTextW(dc, text.c_str(), -1, &measure, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
-  // An underlined font draws its line just below the characters.
-  const int needed = measure.bottom + (id == ids::kRestart ? ScaleForDpi(2, dpi_) : 0);
-  const int height = std::min<int>(std::max<int>(r.bottom - r.top, needed), max_bottom - r.top);
-  if (height > r.bottom - r.top) SetWindowPos(label, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER);
+  // The stored or centred position, fitted to today's screens.
+  PlaceOnScreen();
 }
 
 void TfrmCwvpack::Handler(const std::function<void()>& handler) { run_.ReportErrors(handler); }
@@ -342,78 +209,6 @@ HWND TfrmCwvpack::OptionWindow(OptionControl control) const {
   return nullptr;
 }
 
-// --- Painting ----------------------------------------------------------------
-
-void TfrmCwvpack::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(handle_, &ps);
-  // Panel3: the white header with the side banner at its left.
-  const SIZE client = layout::ClientSize(dpi_);
-  const int header_height = ScaleForDpi(layout::kHeaderHeight, dpi_);
-  RECT header{0, 0, client.cx, header_height};
-  FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
-  if (HBITMAP banner = static_cast<HBITMAP>(banner_.Get())) {
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, banner);
-    const int width = ScaleForDpi(layout::kBannerWidth, dpi_);
-    if (dpi_ == kLayoutDpi) {
-      BitBlt(dc, 0, 0, width, header_height, mem, 0, 0, SRCCOPY);
-    } else {
-      SetStretchBltMode(dc, HALFTONE);
-      SetBrushOrgEx(dc, 0, 0, nullptr);
-      StretchBlt(dc, 0, 0, width, header_height, mem, 0, 0, layout::kBannerWidth, layout::kHeaderHeight, SRCCOPY);
-    }
-    SelectObject(mem, old);
-    DeleteDC(mem);
-  }
-  // Bevel2: an etched line along the top of its box.
-  const layout::Box b = layout::Scaled(layout::Bevel(), dpi_);
-  RECT bevel{b.Left, b.Top, b.Right(), b.Bottom()};
-  DrawEdge(dc, &bevel, EDGE_ETCHED, BF_TOP);
-  EndPaint(handle_, &ps);
-}
-
-LRESULT TfrmCwvpack::ColorStatic(HDC dc, HWND control) {
-  const int id = GetDlgCtrlID(control);
-  // Everything above the button row stands on white.
-  SetBkColor(dc, kWhite);
-  SetBkMode(dc, TRANSPARENT);
-  if (id == ids::kLabel5) SetTextColor(dc, RGB(255, 0, 0));
-  if (id == ids::kRestart) SetTextColor(dc, RGB(0, 0, 255));
-  return reinterpret_cast<LRESULT>(static_cast<HBRUSH>(white_brush_.Get()));
-}
-
-void TfrmCwvpack::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
-  RECT r = item.rcItem;
-  FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
-  const bool pressed = item.itemState & ODS_SELECTED;
-  if (pressed) DrawEdge(item.hDC, &r, BDR_SUNKENOUTER, BF_RECT);
-  if (folder_) {
-    const int size = ScaleForDpi(layout::kFolderSize, dpi_);
-    const int x = r.left + (r.right - r.left - size) / 2 + (pressed ? 1 : 0);
-    const int y = r.top + (r.bottom - r.top - size) / 2 + (pressed ? 1 : 0);
-    DrawIconEx(item.hDC, x, y, folder_.Get(), size, size, 0, nullptr, DI_NORMAL);
-  }
-  if (item.itemState & ODS_FOCUS) DrawFocusRect(item.hDC, &r);
-}
-
-// lblExeName: word-wrapped over its lines and centred vertically.
-void TfrmCwvpack::DrawExePath(const DRAWITEMSTRUCT& item) {
-  RECT r = item.rcItem;
-  FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
-  const std::wstring text = WideTextOf(item.hwndItem);
-  HGDIOBJ old = SelectObject(item.hDC, static_cast<HFONT>(font_.Get()));
-  SetBkMode(item.hDC, TRANSPARENT);
-  SetTextColor(item.hDC, GetSysColor(COLOR_WINDOWTEXT));
-  const UINT format = kExePathFormat;
-  RECT measure = r;
-  DrawTextW(item.hDC, text.c_str(), -1, &measure, format | DT_CALCRECT);
-  const int height = measure.bottom - measure.top;
-  if (height < r.bottom - r.top) r.top += (r.bottom - r.top - height) / 2;
-  DrawTextW(item.hDC, text.c_str(), -1, &r, format);
-  SelectObject(item.hDC, old);
-}
-
 // --- Messages ----------------------------------------------------------------
 
 LRESULT CALLBACK TfrmCwvpack::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -425,27 +220,6 @@ LRESULT CALLBACK TfrmCwvpack::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM 
   auto* self = reinterpret_cast<TfrmCwvpack*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self) return DefDlgProcW(hwnd, msg, wp, lp);
   return self->HandleMessage(msg, wp, lp);
-}
-
-// The push buttons report when they gain and lose the focus, so that the
-// default-button look follows the focus however it moved, by the mouse too.
-LRESULT CALLBACK TfrmCwvpack::PushButtonProc(HWND button, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                             DWORD_PTR ref) {
-  auto* self = reinterpret_cast<TfrmCwvpack*>(ref);
-  const LRESULT result = DefSubclassProc(button, msg, wp, lp);
-  switch (msg) {
-    case WM_SETFOCUS:
-      self->UpdateDefaultLook();
-      break;
-    case WM_KILLFOCUS:
-      // Where the focus goes is known once it has got there.
-      if (self->handle_) PostMessageW(self->handle_, kSettleDefaultLook, 0, 0);
-      break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(button, PushButtonProc, 0);
-      break;
-  }
-  return result;
 }
 
 // The pages pass what their controls report on to the window.
@@ -631,50 +405,6 @@ void TfrmCwvpack::FormDropFiles(HDROP drop) {
     SetForegroundWindow(handle_);
   }
   DragFinish(drop);
-}
-
-// --- Focus and the default button ---------------------------------------------
-
-HWND TfrmCwvpack::FirstTabStop() const { return GetNextDlgTabItem(handle_, nullptr, FALSE); }
-
-void TfrmCwvpack::MoveFocus(HWND control) {
-  // Through the dialog manager, which also selects an edit box's text and
-  // moves the default-button look.
-  if (control) SendMessageW(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
-}
-
-void TfrmCwvpack::SettleFocus() {
-  if (!handle_ || GetActiveWindow() != handle_) return;
-  HWND focus = GetFocus();
-  if (focus && focus != handle_ && IsChild(handle_, focus) && IsWindowVisible(focus) && IsWindowEnabled(focus))
-    return;
-  MoveFocus(FirstTabStop());
-}
-
-void TfrmCwvpack::UpdateDefaultLook() {
-  if (!handle_) return;
-  // The focused push button looks like the default button, as Enter presses
-  // it; with the focus anywhere else, Next does.
-  HWND focus = GetFocus();
-  HWND next = Control(ids::kNext);
-  HWND look = next;
-  for (int id : kPushButtons)
-    if (Control(id) == focus) look = focus;
-  for (int id : kPushButtons) {
-    HWND button = Control(id);
-    const LONG want = button == look ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-    if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) != want) SendMessageW(button, BM_SETSTYLE, want, TRUE);
-  }
-}
-
-void TfrmCwvpack::DisableButton(int id) {
-  HWND button = Control(id);
-  // A disabled button drops the focus to nowhere: it goes on first.
-  if (GetFocus() == button) {
-    HWND first = FirstTabStop();
-    MoveFocus(first != button ? first : nullptr);
-  }
-  EnableWindow(button, FALSE);
 }
 
 // --- WizardView ----------------------------------------------------------------

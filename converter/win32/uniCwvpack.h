@@ -14,6 +14,9 @@
 // opening the output folder, and a settings file dropped on page 0.
 // Errors raised in a handler are shown in the default error box and the
 // window keeps its state.
+//
+// Its display scaling and painting are in wizard_paint.cpp, its focus and
+// default button in wizard_focus.cpp.
 
 #include <windows.h>
 #include <shellapi.h>
@@ -82,9 +85,10 @@ class TfrmCwvpack final : public converter::WizardView {
   void LayOut();
   void OnDpiChanged(UINT dpi, const RECT& suggested);
   HFONT FontFor(wizard_layout::Font font) const;
-  // Moves the window to its default place when its title bar cannot be
-  // grabbed on any monitor's work area.
-  void KeepReachable();
+  // Moves the window from its stored place wholly into the work area of the
+  // monitor that holds most of it (base/window_placement.h), laid out for
+  // that monitor's DPI.
+  void PlaceOnScreen();
 
   void CreateControls();
   HWND AddControl(HWND parent, const wizard_layout::Control& control);
@@ -137,7 +141,12 @@ class TfrmCwvpack final : public converter::WizardView {
   UniqueGdiObject bold_font_;   // the same, bold (the red mark of page 1)
   UniqueGdiObject link_font_;   // the same, underlined (the link of page 3)
   UniqueGdiObject white_brush_;
-  UniqueGdiObject banner_;
+  // The side banner as drawn at 100 %, 150 % and 200 %.
+  struct Banner {
+    UniqueGdiObject Bitmap;
+    int Dpi;
+  };
+  Banner banners_[3] = {{UniqueGdiObject(), 96}, {UniqueGdiObject(), 144}, {UniqueGdiObject(), 192}};
   UniqueIcon folder_;                 // the browse button's picture at the window's DPI
   UniqueIcon icon_;                   // the program icon at the window's DPI
 

@@ -118,40 +118,6 @@ TEST(SameFile, EverySpellingOfAFileIsThatFileAndNothingElseIs) {
 #endif
 }
 
-TEST(WindowPlacement, AStoredPositionIsKeptWhileItsTitleBarCanBeGrabbed) {
-  // Two screens side by side, the left one with a task bar along its bottom.
-  const base::ScreenRect screens[] = {{0, 0, 1920, 1040}, {1920, 0, 3200, 1024}};
-  struct Case {
-    base::ScreenRect window;
-    bool reachable;
-  } cases[] = {
-      {{100, 100, 580, 400}, true},       // on the first screen
-      {{-200, 100, 280, 400}, true},      // its left part off the screen
-      {{2500, 300, 2980, 600}, true},     // on the second screen
-      {{1700, 10, 2180, 310}, true},      // across both
-      {{5000, 5000, 5480, 5300}, false},  // where a monitor was
-      {{3180, 100, 3660, 400}, false},    // 20 pixels of bar on the right
-      {{100, 1030, 580, 1330}, false},    // bar below the work area's end
-      {{100, -25, 580, 275}, false},      // bar above the top
-      {{100, -10, 580, 290}, true},       // half the bar still shows
-      {{-460, 100, 20, 400}, false},      // only 20 pixels left on the left
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(base::TitleBarReachable(c.window, 30, screens), c.reachable)
-        << c.window.Left << "," << c.window.Top;
-  }
-  EXPECT_FALSE(base::TitleBarReachable({0, 0, 100, 100}, 30, {}));
-}
-
-TEST(WindowPlacement, AWindowIsFittedIntoAWorkArea) {
-  const base::ScreenRect work{0, 0, 1024, 738};
-  EXPECT_EQ(base::FitInto({100, 50, 600, 450}, work), (base::ScreenRect{100, 50, 600, 450}));
-  EXPECT_EQ(base::FitInto({900, 50, 1500, 1250}, work), (base::ScreenRect{424, 0, 1024, 738}));
-  EXPECT_EQ(base::FitInto({-300, -40, 1400, 500}, work), (base::ScreenRect{0, 0, 1024, 540}));
-  const base::ScreenRect second{1920, 0, 3200, 1024};
-  EXPECT_EQ(base::FitInto({100, 100, 500, 400}, second), (base::ScreenRect{1920, 100, 2320, 400}));
-}
-
 // A task bar on the left (62 pixels) or at the top (40) of the primary
 // display shifts workspace coordinates against screen coordinates; a second
 // display without one does not.
@@ -184,90 +150,127 @@ TEST(WindowPlacement, WorkspaceCoordinatesFollowTheTaskBar) {
 
 namespace {
 
-// A window's needs at a DPI: a caption of 31 and a smallest frame of
-// 600 × 400 at 96 DPI, scaled.
-base::FrameNeeds Needs(unsigned dpi) {
-  auto s = [dpi](int v) { return static_cast<int>((v * static_cast<long long>(dpi) + 48) / 96); };
-  return {s(31), s(600), s(400)};
-}
+int Scale96(int v, unsigned dpi) { return static_cast<int>((v * static_cast<long long>(dpi) + 48) / 96); }
+
+// A resizable window's needs at a DPI: a caption of 31 and a smallest frame
+// of 600 × 400 at 96 DPI, scaled.
+base::FrameNeeds Needs(unsigned dpi) { return {Scale96(31, dpi), Scale96(600, dpi), Scale96(400, dpi)}; }
+
+// A window of one size (479 × 308 at 96 DPI), as a wizard is.
+base::FrameNeeds FixedNeeds(unsigned dpi) { return {Scale96(31, dpi), Scale96(479, dpi), Scale96(308, dpi)}; }
+
+base::ScreenRect At(int left, int top, int width, int height) { return {left, top, left + width, top + height}; }
 
 }  // namespace
 
-// A place is judged and fitted in workspace coordinates: with the task bar
-// on the left or at the top, a window fitted to the work area's edge gets
-// the workspace coordinate 0, which SetWindowPlacement puts beside the bar.
-TEST(WindowPlacement, AStoredPlaceIsFittedInWorkspaceCoordinates) {
-  const base::Display left_bar[] = {{{0, 0, 1366, 768}, {62, 0, 1366, 768}, 96, true}};
-  const base::Display top_bar[] = {{{0, 0, 1366, 768}, {0, 40, 1366, 768}, 96, true}};
-  // Too large for the work area: cut to it, at its corner.
-  auto opened = base::RestorePlace({{0, 0, 1500, 900}, 96}, left_bar, Needs);
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->Rect, (base::ScreenRect{0, 0, 1304, 768}));
-  EXPECT_EQ(base::WorkspaceToScreen(opened->Rect, left_bar), (base::ScreenRect{62, 0, 1366, 768}));
-  opened = base::RestorePlace({{100, 100, 1500, 900}, 96}, top_bar, Needs);
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->Rect, (base::ScreenRect{0, 0, 1366, 728}));
-  EXPECT_EQ(base::WorkspaceToScreen(opened->Rect, top_bar), (base::ScreenRect{0, 40, 1366, 768}));
-  // Fits: stays where it was, also with its left part off the screen.
-  opened = base::RestorePlace({{-200, 10, 600, 510}, 96}, left_bar, Needs);
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->Rect, (base::ScreenRect{-200, 10, 600, 510}));
-  // The title bar beyond the work area's bottom (in workspace coordinates
-  // the work area of the top bar ends at 728): nowhere.
-  EXPECT_FALSE(base::RestorePlace({{100, 730, 900, 1230}, 96}, top_bar, Needs));
-  // Smaller than the window can be: grown to its minimum.
-  opened = base::RestorePlace({{100, 100, 300, 200}, 96}, top_bar, Needs);
-  ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->Rect, (base::ScreenRect{100, 100, 700, 500}));
-}
-
-// Stored at 96 DPI (426, 206, 1068 × 787), opened at 144 and 192 DPI on a
-// 1920 × 1200 display: the size scaled to the new DPI, moved into the work
-// area, and cut only where it is larger than the work area.
-TEST(WindowPlacement, APlaceStoredAtAnotherDpiIsScaledAndMovedOntoTheScreen) {
-  const base::StoredPlace stored{{426, 206, 426 + 1068, 206 + 787}, 96};
+// The one rule, for a window of one size kept in screen pixels and for a
+// resizable one kept in workspace coordinates with its DPI: on the display
+// that holds most of the stored place (the primary where none does), moved
+// wholly inside its work area where it fits, else as large as the work area
+// (not below its minimum) with its title bar inside. Task bars at the
+// bottom and on the left, scalings of 100 % and 150 %, a display gone, and
+// second displays left of the primary at negative x and above it.
+TEST(WindowPlacement, AStoredPlaceOpensInsideTheWorkAreaOfTheDisplayThatHoldsMostOfIt) {
+  using base::Coordinates;
+  const base::Display full_hd{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true, "D1"};
+  const base::Display laptop{{0, 0, 1366, 768}, {0, 0, 1366, 720}, 96, true, "D1"};
+  const base::Display laptop_150{{0, 0, 1366, 768}, {0, 0, 1366, 696}, 144, true, "D1"};
+  const base::Display laptop_150_left_bar{{0, 0, 1366, 768}, {72, 0, 1366, 768}, 144, true, "D1"};
+  const base::Display small_200{{0, 0, 1024, 768}, {0, 0, 1024, 728}, 192, true, "D1"};
+  const base::Display left_of_primary{{-1280, 0, 0, 1024}, {-1280, 0, 0, 1024}, 96, false, "D2"};
+  const base::Display above_primary{{0, -1080, 1920, 0}, {0, -1080, 1920, 0}, 144, false, "D3"};
   struct Case {
-    unsigned dpi;
+    const char* what;
+    std::vector<base::Display> displays;
+    base::StoredPlace stored;
+    Coordinates coordinates;
     base::ScreenRect opened;
+    size_t display;
   } cases[] = {
-      {96, {426, 206, 1494, 993}},
-      {144, {318, 0, 1920, 1152}},   // 1602 × 1181 moved left and up, cut to 1152 high
-      {192, {0, 0, 1920, 1152}},     // 2136 × 1574 cut to the work area
+      // The wizard: 479 × 308 at 100 %, stored as its corner in screen pixels.
+      {"wizard centred at 100 %, opened on a laptop at 150 %", {laptop_150}, {At(721, 388, 479, 308), 96},
+       Coordinates::Screen, At(647, 234, 719, 462), 0},
+      {"wizard as a sliver at the corner", {laptop}, {At(1271, 738, 479, 308), 96}, Coordinates::Screen,
+       At(887, 412, 479, 308), 0},
+      {"wizard partly off at the left", {full_hd}, {At(-200, 40, 479, 308), 96}, Coordinates::Screen,
+       At(0, 40, 479, 308), 0},
+      {"wizard with its title bar above the screen", {full_hd}, {At(100, -300, 479, 308), 96}, Coordinates::Screen,
+       At(100, 0, 479, 308), 0},
+      {"wizard where a display has gone", {full_hd}, {At(5000, 5000, 479, 308), 96}, Coordinates::Screen,
+       At(721, 366, 479, 308), 0},
+      {"wizard on the display left of the primary", {full_hd, left_of_primary}, {At(-1000, 100, 479, 308), 96},
+       Coordinates::Screen, At(-1000, 100, 479, 308), 1},
+      {"wizard mostly on the display to the left", {full_hd, left_of_primary}, {At(-300, 100, 479, 308), 96},
+       Coordinates::Screen, At(-479, 100, 479, 308), 1},
+      {"wizard beyond the left display's left edge", {full_hd, left_of_primary}, {At(-1400, 900, 479, 308), 96},
+       Coordinates::Screen, At(-1280, 716, 479, 308), 1},
+      {"wizard on the display above, at 150 %", {full_hd, above_primary}, {At(300, -500, 479, 308), 96},
+       Coordinates::Screen, At(300, -500, 719, 462), 1},
+      // The viewer: workspace coordinates, the size at its DPI.
+      {"viewer stored on a larger screen at the same scaling", {laptop}, {At(1200, 500, 768, 507), 96},
+       Coordinates::Workspace, At(598, 213, 768, 507), 0},
+      {"viewer at 100 % opened at 150 %", {laptop_150}, {At(426, 206, 1068, 787), 96}, Coordinates::Workspace,
+       At(0, 0, 1366, 696), 0},
+      {"viewer at 150 % with the task bar on the left", {laptop_150_left_bar}, {At(426, 206, 1068, 787), 96},
+       Coordinates::Workspace, At(0, 0, 1294, 768), 0},
+      {"viewer larger than its minimum allows on the screen", {small_200}, {At(50, 50, 700, 500), 96},
+       Coordinates::Workspace, At(0, 0, 1200, 800), 0},
+      {"viewer partly off at the left", {full_hd}, {At(-200, 100, 1000, 700), 96}, Coordinates::Workspace,
+       At(0, 100, 1000, 700), 0},
+      {"viewer smaller than it can be", {full_hd}, {At(100, 100, 200, 100), 96}, Coordinates::Workspace,
+       At(100, 100, 600, 400), 0},
+      {"viewer stored without its DPI", {laptop_150}, {At(10, 10, 700, 500), 0}, Coordinates::Workspace,
+       At(10, 10, 900, 600), 0},
+      {"viewer on the display left of the primary", {full_hd, left_of_primary}, {At(-1000, 100, 800, 600), 96},
+       Coordinates::Workspace, At(-1000, 100, 800, 600), 1},
+      {"viewer whose display has gone, back on it", {full_hd, left_of_primary},
+       {At(5000, 5000, 800, 600), 96, "D2"}, Coordinates::Workspace, At(-1040, 212, 800, 600), 1},
+      {"viewer whose display has gone for good", {full_hd, left_of_primary}, {At(5000, 5000, 800, 600), 96, "D9"},
+       Coordinates::Workspace, At(560, 220, 800, 600), 0},
   };
   for (const Case& c : cases) {
-    const base::Display display[] = {{{0, 0, 1920, 1200}, {0, 0, 1920, 1152}, c.dpi, true}};
-    const auto opened = base::RestorePlace(stored, display, Needs);
-    ASSERT_TRUE(opened) << c.dpi;
-    EXPECT_EQ(opened->Rect, c.opened) << c.dpi;
-    const base::ScreenRect work = base::WorkspaceWorkArea(display[0]);
-    EXPECT_TRUE(opened->Rect.Left >= work.Left && opened->Rect.Top >= work.Top && opened->Rect.Right <= work.Right &&
-                opened->Rect.Bottom <= work.Bottom)
-        << c.dpi;
+    SCOPED_TRACE(c.what);
+    const auto needs = c.coordinates == Coordinates::Screen ? FixedNeeds : Needs;
+    const auto opened = base::RestorePlace(c.stored, c.displays, needs, c.coordinates);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->Rect, c.opened) << opened->Rect.Left << "," << opened->Rect.Top << " " << opened->Rect.Width()
+                                      << "x" << opened->Rect.Height();
+    EXPECT_EQ(opened->DisplayIndex, c.display);
+    // Inside the work area wherever the window can be that small.
+    const base::Display& d = c.displays[opened->DisplayIndex];
+    const base::ScreenRect work = c.coordinates == Coordinates::Screen ? d.Work : base::WorkspaceWorkArea(d);
+    const base::FrameNeeds n = needs(d.Dpi);
+    if (n.MinWidth <= work.Width() && n.MinHeight <= work.Height()) {
+      EXPECT_TRUE(opened->Rect.Left >= work.Left && opened->Rect.Top >= work.Top &&
+                  opened->Rect.Right <= work.Right && opened->Rect.Bottom <= work.Bottom);
+    }
   }
-  // Stored without its DPI (an older version): the size as it was.
-  const base::Display display[] = {{{0, 0, 1920, 1200}, {0, 0, 1920, 1152}, 144, true}};
-  EXPECT_EQ(base::RestorePlace({stored.Rect, 0}, display, Needs)->Rect, stored.Rect);
+  EXPECT_FALSE(base::RestorePlace({At(0, 0, 800, 600), 96}, {}, Needs));
 }
 
-// Two displays, the second at 150 % to the right of the primary (or to its
-// left, at negative x): the place opens on the display its title bar is on,
-// at that display's DPI.
-TEST(WindowPlacement, APlaceOpensOnTheDisplayItsTitleBarIsOn) {
-  for (const int second_left : {1920, -2560}) {
-    SCOPED_TRACE(second_left);
-    const base::Display displays[] = {
-        {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true},
-        {{second_left, 0, second_left + 2560, 1440}, {second_left, 0, second_left + 2560, 1440}, 144, false}};
-    const int x = second_left + 100;
-    const auto opened = base::RestorePlace({{x, 100, x + 1000, 700}, 144}, displays, Needs);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(opened->DisplayIndex, 1u);
-    EXPECT_EQ(opened->Rect, (base::ScreenRect{x, 100, x + 1000, 700}));
-    // The same place stored at 96 DPI: scaled for the second display.
-    const auto scaled = base::RestorePlace({{x, 100, x + 800, 700}, 96}, displays, Needs);
-    ASSERT_TRUE(scaled);
-    EXPECT_EQ(scaled->Rect, (base::ScreenRect{x, 100, x + 1200, 1000}));
-  }
+// Closed once on a smaller screen, at another scaling, and back: the size
+// is the one the user chose, not the one it was cut to. Moved, it keeps
+// that size at its new corner; resized, the new size is the choice, with
+// the DPI and display it was made at.
+TEST(WindowPlacement, ASizeOnlyCutToFitIsNotStoredAsTheUsersChoice) {
+  const base::Display desk[] = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true, "D1"}};
+  const base::Display laptop[] = {{{0, 0, 1366, 768}, {0, 0, 1366, 696}, 144, true, "L1"}};
+  const base::StoredPlace chosen{At(426, 206, 1068, 787), 96, "D1"};
+  const auto on_laptop = base::RestorePlace(chosen, laptop, Needs);
+  ASSERT_TRUE(on_laptop);
+  EXPECT_EQ(on_laptop->Rect, At(0, 0, 1366, 696));
+  const base::Opened opened{chosen, on_laptop->Rect};
+  const base::StoredPlace closed = base::PlaceToStore(on_laptop->Rect, 144, "L1", opened);
+  EXPECT_EQ(closed, chosen);
+  EXPECT_EQ(base::RestorePlace(closed, desk, Needs)->Rect, At(426, 206, 1068, 787));
+  // Moved on the laptop: the new corner, the chosen size.
+  EXPECT_EQ(base::PlaceToStore(At(20, 30, 1366, 696), 144, "L1", opened),
+            (base::StoredPlace{At(20, 30, 1068, 787), 96, "D1"}));
+  // Resized on the laptop: that size at 150 % on the laptop's display.
+  EXPECT_EQ(base::PlaceToStore(At(20, 30, 1200, 650), 144, "L1", opened),
+            (base::StoredPlace{At(20, 30, 1200, 650), 144, "L1"}));
+  // Opened at its default place: what it has is stored.
+  EXPECT_EQ(base::PlaceToStore(At(1, 2, 800, 600), 96, "D1"), (base::StoredPlace{At(1, 2, 800, 600), 96, "D1"}));
 }
 
 // Repeated starts and closes with the window stored on a display of another
@@ -276,8 +279,8 @@ TEST(WindowPlacement, APlaceOpensOnTheDisplayItsTitleBarIsOn) {
 // the DPI change, suggests the old size scaled once more. The stored size
 // must not creep.
 TEST(WindowPlacement, NoSizeCreepOverRepeatedStartsOnADisplayOfAnotherScaling) {
-  const base::Display displays[] = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true},
-                                    {{1920, 0, 4480, 1440}, {1920, 0, 4480, 1440}, 144, false}};
+  const base::Display displays[] = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, 96, true, "D1"},
+                                    {{1920, 0, 4480, 1440}, {1920, 0, 4480, 1440}, 144, false, "D2"}};
   const unsigned system_dpi = 96;
   // What the system suggests on WM_DPICHANGED: the rectangle scaled by the
   // ratio of the DPIs, about its corner.
@@ -285,20 +288,22 @@ TEST(WindowPlacement, NoSizeCreepOverRepeatedStartsOnADisplayOfAnotherScaling) {
     return base::ScreenRect{r.Left, r.Top, r.Left + static_cast<int>(r.Width() * to / from),
                             r.Top + static_cast<int>(r.Height() * to / from)};
   };
-  base::StoredPlace stored{{2000, 100, 2800, 700}, 96};
-  std::vector<base::StoredPlace> seen;
+  const base::StoredPlace first{{2000, 100, 2800, 700}, 96, "D1"};
+  base::StoredPlace stored = first;
+  std::vector<base::ScreenRect> seen;
   for (int start = 0; start < 8; ++start) {
     const auto opened = base::RestorePlace(stored, displays, Needs);
     ASSERT_TRUE(opened);
     const unsigned dpi = displays[opened->DisplayIndex].Dpi;
     base::ScreenRect now = opened->Rect;
     if (dpi != system_dpi) now = base::RectForDpiChange(suggestion(now, system_dpi, dpi), opened->Rect);
-    stored = base::PlaceToStore(now, dpi);
-    seen.push_back(stored);
+    seen.push_back(now);
+    stored = base::PlaceToStore(now, dpi, displays[opened->DisplayIndex].Name, base::Opened{stored, opened->Rect});
   }
-  // The first start scales the 96-DPI size to 150 %; every later one keeps it.
-  EXPECT_EQ(seen.front(), (base::StoredPlace{{2000, 100, 3200, 1000}, 144}));
-  for (const base::StoredPlace& s : seen) EXPECT_EQ(s, seen.front());
+  // Every start opens the 96-DPI size at 150 %, and the stored place stays.
+  EXPECT_EQ(seen.front(), (base::ScreenRect{2000, 100, 3200, 1000}));
+  for (const base::ScreenRect& s : seen) EXPECT_EQ(s, seen.front());
+  EXPECT_EQ(stored, first);
   // A change of DPI that is not the window's own placing takes the
   // system's suggestion.
   EXPECT_EQ(base::RectForDpiChange({1, 2, 3, 4}, std::nullopt), (base::ScreenRect{1, 2, 3, 4}));

@@ -125,7 +125,7 @@ export DISPLAY=":$n"
 
 # The prefix, made once (a lock keeps two first runs from making it both),
 # as every prefix of ours is made.
-. "$(dirname "$0")/../../scripts/wine-env.sh"
+. "$(dirname "$0")/../../scripts/lib/wine-env.sh"
 export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 mkdir -p "$(dirname "$template")"
 (

@@ -16,6 +16,7 @@
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "base/win32/dpi.h"
+#include "viewer/texts.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "viewer/win32/pixcheck_services.h"
 #include "viewer/win32/uniPixcheck.h"
@@ -93,14 +94,14 @@ void TfrmPixcheck::FinishCapture() {
   EnableWindow(Control(kCapture), TRUE);
   if (screen.empty()) {
     UpdateStatus();
-    ShowError(handle_, "画面を取り込めません");
+    ShowError(handle_, viewer::texts::kCaptureFailed);
     return;
   }
   capture_ = std::make_shared<const cv::Mat>(std::move(screen));
   setting_fields_ = true;
   SetFieldText(kImagePath, "");
   setting_fields_ = false;
-  const std::wstring cue = base::Widen("画面キャプチャ（未保存）");
+  const std::wstring cue = base::Widen(viewer::texts::kCaptureCue);
   SendMessageW(Control(kImagePath), EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(cue.c_str()));
   EnableWindow(Control(kSave), TRUE);
   Request();
@@ -109,8 +110,8 @@ void TfrmPixcheck::FinishCapture() {
 void TfrmPixcheck::SaveCapture() {
   if (!capture_) return;
   std::vector<wchar_t> file(32768, L'\0');
-  base::Widen("画面キャプチャ.bmp").copy(file.data(), file.size() - 1);
-  static const std::wstring filter = FileFilter({"ビットマップ (*.bmp)", "*.bmp"});
+  base::Widen(viewer::texts::kCaptureFileName).copy(file.data(), file.size() - 1);
+  static const std::wstring filter = FileFilter({viewer::texts::kBitmapFiles, "*.bmp"});
   const std::wstring folder = base::Widen(settings_.LastFolder);
   OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
   ofn.lpstrDefExt = L"bmp";
@@ -119,7 +120,7 @@ void TfrmPixcheck::SaveCapture() {
   if (!GetSaveFileNameW(&ofn)) return;
   const std::string path = base::Narrow(file.data());
   std::vector<uchar> bytes;
-  if (!cv::imencode(".bmp", *capture_, bytes)) throw std::runtime_error("画像を BMP にできません");
+  if (!cv::imencode(".bmp", *capture_, bytes)) throw std::runtime_error(viewer::texts::kNoBmp);
   // A failed write raises the system's text, shown by the window procedure.
   base::FileStream out = base::FileStream::Create(path, base::Share::DenyWrite);
   out.WriteBuffer(bytes.data(), bytes.size());

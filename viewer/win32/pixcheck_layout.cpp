@@ -14,6 +14,7 @@
 #include "base/utf.h"
 #include "base/win32/dpi.h"
 #include "viewer/win32/pixcheck_ids.h"
+#include "viewer/win32/pixcheck_panels.h"
 #include "viewer/win32/uniPixcheck.h"
 
 namespace imagefinder::win32 {
@@ -55,6 +56,10 @@ class Measure {
     if (Text(id).empty()) return 0;
     RECT r = Calc(id, Text(id), width, DT_WORDBREAK);
     return r.bottom - r.top;
+  }
+  int LegendLines(int id, int width, const LegendParts& legend) {
+    Select(id);
+    return ::imagefinder::win32::LegendLines(dc_, width, legend);
   }
   int LineHeight(int id) {
     Select(id);
@@ -219,7 +224,11 @@ void TfrmPixcheck::Layout() {
   place(kZoom, x, top + (button_height - label_height) / 2, zoom_width, label_height);
   place(kHeatMap, std::max(x + zoom_width + gap, left_right - heat), top + (button_height - row) / 2, heat, row);
 
-  const int legend_height = std::max(S(20), m.LineHeight(kLegend) + S(4));
+  // The legend on one line where its words fit beside the colour bar, else
+  // on two or three (LegendLines).
+  int legend_lines = 1;
+  if (const auto legend = ShownLegend()) legend_lines = m.LegendLines(kLegend, left_right - margin, *legend);
+  const int legend_height = std::max(S(20), legend_lines * m.LineHeight(kLegend) + S(4));
   const int image_top = top + button_height + S(6);
   const int legend_top = bottom - legend_height;
   place(kLegend, margin, legend_top, left_right - margin, legend_height);

@@ -8,6 +8,7 @@
 
 #include "base/utf.h"
 #include "base/win32/handles.h"
+#include "viewer/texts.h"
 
 namespace imagefinder::win32 {
 namespace {
@@ -87,40 +88,88 @@ void DrawComparison(HDC dc, const RECT& r, const cv::Mat& templ, const cv::Mat& 
   }
 }
 
-void DrawLegend(HDC dc, const RECT& r, double worse, double better, const std::string& words) {
+namespace {
+
+constexpr int kLegendPad = 6;
+// The colour bar: as wide as 240 pixels at most, and on a line shared with
+// the words only where it can be 120 wide.
+constexpr int kLegendBarMost = 240, kLegendBarShared = 120, kLegendBarLeast = 40;
+
+int TextWidth(HDC dc, const std::wstring& text) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  return size.cx;
+}
+
+struct LegendText {
+  std::wstring Low, High, Better, Worse, Both;
+  int LowWidth, HighWidth, BothWidth;
+  LegendText(HDC dc, const LegendParts& l)
+      : Low(base::Widen(LegendNumber(l.Worse))),
+        High(base::Widen(LegendNumber(l.Better))),
+        Better(base::Widen(l.BetterEnd)),
+        Worse(base::Widen(l.WorseEnd)),
+        Both(Better + base::Widen(viewer::texts::kLegendJoin) + Worse),
+        LowWidth(TextWidth(dc, Low)),
+        HighWidth(TextWidth(dc, High)),
+        BothWidth(TextWidth(dc, Both)) {}
+  // The width the numbers and their gaps take around the bar.
+  int Scale() const { return LowWidth + HighWidth + 2 * kLegendPad; }
+};
+
+}  // namespace
+
+int LegendLines(HDC dc, int width, const LegendParts& legend) {
+  const LegendText t(dc, legend);
+  if (t.Scale() + kLegendBarShared + 2 * kLegendPad + t.BothWidth <= width) return 1;
+  if (t.BothWidth <= width) return 2;
+  return 3;
+}
+
+void DrawLegend(HDC dc, const RECT& r, const LegendParts& legend) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  const std::wstring low = base::Widen(LegendNumber(worse)), high = base::Widen(LegendNumber(better));
-  const std::wstring tail = base::Widen(words);
-  SIZE low_size{}, high_size{}, tail_size{};
-  GetTextExtentPoint32W(dc, low.c_str(), static_cast<int>(low.size()), &low_size);
-  GetTextExtentPoint32W(dc, high.c_str(), static_cast<int>(high.size()), &high_size);
-  GetTextExtentPoint32W(dc, tail.c_str(), static_cast<int>(tail.size()), &tail_size);
-  constexpr int kPad = 6;
-  const int bar_w = std::clamp(static_cast<int>(r.right - r.left - low_size.cx - high_size.cx - tail_size.cx) - 4 * kPad,
-                               40, 240);
+  const LegendText t(dc, legend);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  const int line = LineHeight(dc);
+  // As many lines as the rectangle holds, up to what the words need.
+  const int lines = std::max(1, std::min(LegendLines(dc, width, legend), height / std::max(line, 1)));
+  const int scale_bottom = static_cast<int>(r.bottom) - (lines - 1) * line;
+  const int room = width - t.Scale() - (lines == 1 ? 2 * kLegendPad + t.BothWidth : 0);
+  const int bar_w = std::clamp(room, kLegendBarLeast, kLegendBarMost);
   int x = r.left;
-  RECT t{x, r.top, x + low_size.cx, r.bottom};
-  DrawTextW(dc, low.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  x += low_size.cx + kPad;
+  RECT cell{x, r.top, x + t.LowWidth, scale_bottom};
+  DrawTextW(dc, t.Low.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  x += t.LowWidth + kLegendPad;
   // The same colours as the heat map: its values from worse to better.
   cv::Mat ramp(1, 256, CV_8U);
   for (int i = 0; i < 256; ++i) ramp.at<uchar>(0, i) = static_cast<uchar>(i);
   cv::Mat colours, bgra;
   cv::applyColorMap(ramp, colours, cv::COLORMAP_JET);
   cv::cvtColor(colours, bgra, cv::COLOR_BGR2BGRA);
-  const int bar_h = std::max(6, static_cast<int>(r.bottom - r.top) - 6);
-  const int bar_y = r.top + (r.bottom - r.top - bar_h) / 2;
+  const int bar_h = std::max(6, static_cast<int>(scale_bottom - r.top) - 6);
+  const int bar_y = r.top + (scale_bottom - r.top - bar_h) / 2;
   DrawBgra(dc, bgra, x, bar_y, bar_w, bar_h);
   RECT frame{x - 1, bar_y - 1, x + bar_w + 1, bar_y + bar_h + 1};
   FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
-  x += bar_w + kPad;
-  t = RECT{x, r.top, x + high_size.cx, r.bottom};
-  DrawTextW(dc, high.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  x += high_size.cx + 2 * kPad;
-  t = RECT{x, r.top, r.right, r.bottom};
-  DrawTextW(dc, tail.c_str(), -1, &t, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  x += bar_w + kLegendPad;
+  cell = RECT{x, r.top, x + t.HighWidth, scale_bottom};
+  DrawTextW(dc, t.High.c_str(), -1, &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  x += t.HighWidth + 2 * kLegendPad;
+  constexpr UINT kLine = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
+  if (lines == 1) {
+    cell = RECT{x, r.top, r.right, r.bottom};
+    DrawTextW(dc, t.Both.c_str(), -1, &cell, kLine);
+  } else if (lines == 2) {
+    cell = RECT{r.left, scale_bottom, r.right, scale_bottom + line};
+    DrawTextW(dc, t.Both.c_str(), -1, &cell, kLine);
+  } else {
+    cell = RECT{r.left, scale_bottom, r.right, scale_bottom + line};
+    DrawTextW(dc, t.Better.c_str(), -1, &cell, kLine);
+    cell = RECT{r.left, scale_bottom + line, r.right, scale_bottom + 2 * line};
+    DrawTextW(dc, t.Worse.c_str(), -1, &cell, kLine);
+  }
 }
 
 std::string LegendNumber(double v) {

@@ -24,9 +24,26 @@ void DrawComparison(HDC dc, const RECT& r, const cv::Mat& templ, const cv::Mat& 
                     const std::string& templ_caption, const std::string& matched_caption,
                     const cv::Rect& region = {});
 
-// The colour scale of the heat map from worse (left) to better (right),
-// the values at its two ends and, after it, the direction in words.
-void DrawLegend(HDC dc, const RECT& r, double worse, double better, const std::string& words);
+// The heat map's legend: the values at the two ends of its colour scale,
+// and in words which end is the better match (`better_end`) and what the
+// worse end stands for (`worse_end`).
+struct LegendParts {
+  double Worse = 0, Better = 0;
+  std::string BetterEnd, WorseEnd;
+};
+
+// The lines the legend takes at `width` in the font selected into dc: 1
+// where the numbers, a colour bar of a useful width and both sentences fit
+// on one line; else 2, the scale on the first line and both sentences on
+// the second, or 3 with each sentence on a line of its own.
+int LegendLines(HDC dc, int width, const LegendParts& legend);
+
+// Draws the colour scale of the heat map from worse (left) to better
+// (right) with the values at its two ends, and the words after it or on the
+// lines below, as many lines as the rectangle holds (LegendLines). The
+// sentence that tells which end is the better match comes first, so that a
+// line too short cuts only the other one.
+void DrawLegend(HDC dc, const RECT& r, const LegendParts& legend);
 
 // The value as the legend writes it: four decimals for the normalised
 // methods' maps, a whole number for the large values of method 3.

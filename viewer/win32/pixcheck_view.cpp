@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "viewer/texts.h"
 namespace imagefinder::win32 {
 
 std::string ZoomText(double scale, bool fitting) {
   const long percent = std::lround(scale * 100.0);
-  return std::string(fitting ? "全体 " : "倍率 ") + std::to_string(std::max(1L, percent)) + "%";
+  return viewer::texts::Fill(fitting ? viewer::texts::kZoomFitting : viewer::texts::kZoomScaled,
+                             {std::to_string(std::max(1L, percent))});
 }
 
 void ImageView::SetPicture(const cv::Mat& bgra) {
@@ -154,36 +158,73 @@ void ImageView::Draw(HDC dc, const std::vector<Outline>& outlines) const {
     DeleteDC(mem);
   }
 
-  // Just outside each placement, so the pixels inside stay visible, and at
-  // least a few pixels across, so a small template's does too. The best is
-  // drawn last, over the others.
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
   SetBkMode(dc, OPAQUE);
-  for (auto it = outlines.rbegin(); it != outlines.rend(); ++it) {
-    const Outline& o = *it;
+  std::vector<RECT> boxes;
+  for (const Outline& o : outlines) {
     RECT r = ClientRect(o.X, o.Y, o.Width, o.Height);
     OffsetRect(&r, -area_.left, -area_.top);
+    boxes.push_back(r);
+  }
+  std::vector<SIZE> sizes;
+  for (const Outline& o : outlines) {
+    SIZE size{};
+    const std::wstring rank = std::to_wstring(o.Rank);
+    if (o.Rank > 0) GetTextExtentPoint32W(dc, rank.c_str(), static_cast<int>(rank.size()), &size);
+    sizes.push_back(o.Rank > 0 ? SIZE{size.cx + 6, size.cy + 2} : SIZE{0, 0});
+  }
+  const std::vector<std::optional<RECT>> tags = PlaceRankTags(boxes, sizes);
+  // Just outside each placement, so the pixels inside stay visible, and at
+  // least a few pixels across, so a small template's does too. The best is
+  // drawn last, over the others; the tags over every outline.
+  for (size_t i = outlines.size(); i-- > 0;) {
+    const Outline& o = outlines[i];
+    const RECT& r = boxes[i];
     const int pen_width = o.Rank <= 1 ? 3 : 2;
     const ::win32::UniqueGdiObject pen(CreatePen(PS_SOLID, pen_width, o.Colour));
     HGDIOBJ old_pen = SelectObject(dc, pen.Get());
     Rectangle(dc, r.left - 2, r.top - 2, std::max(r.right, r.left + 4) + 3, std::max(r.bottom, r.top + 4) + 3);
     SelectObject(dc, old_pen);
-    if (o.Rank > 0) {
-      // The rank in a small tag above the outline's corner (inside the
-      // picture when the outline touches its top).
-      const std::wstring rank = std::to_wstring(o.Rank);
-      SIZE size{};
-      GetTextExtentPoint32W(dc, rank.c_str(), static_cast<int>(rank.size()), &size);
-      RECT tag{r.left - 2, r.top - 3 - size.cy - 2, r.left - 2 + size.cx + 6, r.top - 3};
-      if (tag.top < 0) OffsetRect(&tag, 0, -tag.top);
-      const ::win32::UniqueGdiObject brush(CreateSolidBrush(o.Colour));
-      FillRect(dc, &tag, static_cast<HBRUSH>(brush.Get()));
-      SetBkColor(dc, o.Colour);
-      SetTextColor(dc, RGB(255, 255, 255));
-      DrawTextW(dc, rank.c_str(), static_cast<int>(rank.size()), &tag, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
+  }
+  for (size_t i = outlines.size(); i-- > 0;) {
+    if (!tags[i]) continue;
+    const Outline& o = outlines[i];
+    RECT tag = *tags[i];
+    const std::wstring rank = std::to_wstring(o.Rank);
+    const ::win32::UniqueGdiObject brush(CreateSolidBrush(o.Colour));
+    FillRect(dc, &tag, static_cast<HBRUSH>(brush.Get()));
+    SetBkColor(dc, o.Colour);
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextW(dc, rank.c_str(), static_cast<int>(rank.size()), &tag, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
   SelectObject(dc, old_brush);
+}
+
+std::vector<std::optional<RECT>> PlaceRankTags(const std::vector<RECT>& outlines, const std::vector<SIZE>& sizes) {
+  std::vector<std::optional<RECT>> tags(outlines.size());
+  std::vector<RECT> taken;
+  for (size_t i = 0; i < outlines.size() && i < sizes.size(); ++i) {
+    const int w = sizes[i].cx, h = sizes[i].cy;
+    if (w <= 0 || h <= 0) continue;
+    const RECT& r = outlines[i];
+    const int right = std::max(r.right, r.left + 4) + 3, bottom = std::max(r.bottom, r.top + 4) + 3;
+    const RECT candidates[] = {{r.left - 2, r.top - 3 - h, r.left - 2 + w, r.top - 3},
+                               {right - w, r.top - 3 - h, right, r.top - 3},
+                               {r.left - 2, bottom, r.left - 2 + w, bottom + h},
+                               {r.left, r.top, r.left + w, r.top + h}};
+    for (RECT tag : candidates) {
+      // Inside the picture where the outline touches its top.
+      if (tag.top < 0) OffsetRect(&tag, 0, -tag.top);
+      bool free = true;
+      RECT both;
+      for (const RECT& t : taken) free = free && !IntersectRect(&both, &tag, &t);
+      if (!free) continue;
+      tags[i] = tag;
+      taken.push_back(tag);
+      break;
+    }
+  }
+  return tags;
 }
 
 }  // namespace imagefinder::win32

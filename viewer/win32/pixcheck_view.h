@@ -83,4 +83,11 @@ class ImageView {
   double origin_x_ = 0, origin_y_ = 0;
 };
 
+// Where the rank tags go beside outlines (in the order given, best first),
+// each of the size given (none where 0): above the outline's top left
+// corner, else above its right one, else below it, else inside; a tag
+// that would lie on one placed before it is left out (at a small scale
+// neighbouring places crowd together) rather than hide it.
+std::vector<std::optional<RECT>> PlaceRankTags(const std::vector<RECT>& outlines, const std::vector<SIZE>& sizes);
+
 }  // namespace imagefinder::win32

@@ -18,6 +18,8 @@
 #include "base/utf.h"
 #include "base/win32/dpi.h"
 #include "imagefinder/finder_io.h"
+#include "viewer/texts.h"
+#include "viewer/win32/pixcheck_form.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "viewer/win32/pixcheck_panels.h"
 #include "viewer/win32/pixcheck_resource.h"
@@ -27,20 +29,10 @@ namespace imagefinder::win32 {
 namespace {
 
 using namespace pixcheck;
+using namespace form;
 
-constexpr char kCaption[] = "Pixcheck 画像検索の確認";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kExStyle = WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES;
-constexpr UINT kSearchDone = WM_APP + 1;
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kFoundColour = RGB(0, 200, 0);
-constexpr COLORREF kMissedColour = RGB(230, 0, 0);
-// The runner-ups: apart from both verdict colours and from the heat map's
-// hot end.
-constexpr COLORREF kRunnerColour = RGB(255, 0, 255);
-constexpr COLORREF kWarningColour = RGB(200, 0, 0);
-// One notch of the wheel, one press of + or −.
-constexpr double kZoomStep = 1.25;
 #ifndef WM_DPICHANGED
 constexpr UINT WM_DPICHANGED = 0x02E0;
 #endif
@@ -48,7 +40,7 @@ constexpr UINT WM_DPICHANGED = 0x02E0;
 HFONT MakeFont(int height, int weight) {
   return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                     base::Widen("ＭＳ Ｐゴシック").c_str());
+                     base::Widen(viewer::texts::kFontName).c_str());
 }
 
 // The controls that tell the shown search's outcome: greyed while it is the
@@ -61,66 +53,6 @@ bool IsResultControl(int id) {
     default:
       return false;
   }
-}
-
-// A pale veil over a picture of the previous request, with the words at
-// its top when there are any.
-void Veil(HDC dc, const RECT& r, HFONT font, const char* words) {
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return;
-  HDC mem = CreateCompatibleDC(dc);
-  const ::win32::UniqueGdiObject white(CreateCompatibleBitmap(dc, 1, 1));
-  HGDIOBJ old = SelectObject(mem, white.Get());
-  SetPixel(mem, 0, 0, kWhite);
-  const BLENDFUNCTION half{AC_SRC_OVER, 0, 150, 0};
-  AlphaBlend(dc, r.left, r.top, w, h, mem, 0, 0, 1, 1, half);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  if (!words) return;
-  HGDIOBJ old_font = SelectObject(dc, font);
-  const std::wstring text = base::Widen(words);
-  RECT box{r.left, r.top, r.right, r.top};
-  DrawTextW(dc, text.c_str(), -1, &box, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  box.right += 12;
-  box.bottom += 6;
-  FillRect(dc, &box, GetSysColorBrush(COLOR_INFOBK));
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
-  DrawTextW(dc, text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, old_font);
-}
-
-// The search image's pixels under a placement; empty outside it.
-cv::Mat Crop(const cv::Mat& picture, int x, int y, int w, int h) {
-  const cv::Rect r = cv::Rect(x, y, w, h) & cv::Rect(0, 0, picture.cols, picture.rows);
-  if (picture.empty() || r.width != w || r.height != h || w <= 0 || h <= 0) return {};
-  return picture(r).clone();
-}
-
-// The worker's part: the search, then what the window draws, so that the
-// window thread only copies pixels. The comparison takes the search image's
-// own pixels, never the heat map's colours over them.
-TfrmPixcheck::Finished Prepare(const viewer::SearchJob& job) {
-  TfrmPixcheck::Finished f;
-  viewer::SearchJob plain = job;
-  plain.HeatMap = false;
-  f.Outcome = viewer::RunSearch(plain);
-  f.Outcome.Job = job;
-  const viewer::SearchOutcome& o = f.Outcome;
-  f.Shown = o.Picture;
-  try {
-    const MatchOutputs& out = o.Match.Outputs;
-    if (o.Match.Status == MatchStatus::Matched) {
-      f.Matched = Crop(o.Picture, out.MatchX, out.MatchY, out.TemplateWidth, out.TemplateHeight);
-      if (job.HeatMap && !o.Match.ScoreMap.empty())
-        f.Shown = viewer::HeatMapPicture(o.Picture, o.Match.ScoreMap, MethodFromNumber(job.MethodNo),
-                                         out.TemplateWidth, out.TemplateHeight);
-    }
-  } catch (const std::exception&) {
-    // No memory for the heat map: the plain picture stands.
-    f.Shown = o.Picture;
-  }
-  return f;
 }
 
 }  // namespace
@@ -149,7 +81,7 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   // window landed on.
   dpi_ = ::win32::SystemDpi();
   const SIZE first = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
-  handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+  handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(viewer::texts::kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             first.cx, first.cy, nullptr, nullptr, instance_, this);
   if (!handle_) throw NoWindow(GetLastError());
   ApplyDpi(::win32::DpiForWindow(handle_));
@@ -157,9 +89,7 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   DragAcceptFiles(handle_, TRUE);
   CreateControls();
-  worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, Finished>>(
-      [](const viewer::SearchJob& job) { return Prepare(job); },
-      [window = handle_] { PostMessageW(window, kSearchDone, 0, 0); });
+  StartWorker();
 
   LoadSettings();
   const viewer::ViewerArguments a = viewer::ParseArguments(args);
@@ -225,23 +155,23 @@ HWND TfrmPixcheck::AddControl(const wchar_t* cls, const char* text, DWORD style,
 void TfrmPixcheck::CreateControls() {
   // In the tab order: the two fields with their buttons, the capture, the
   // method, T, the heat map, copying, and the result line.
-  AddControl(L"STATIC", "テンプレート画像(&E)：", SS_LEFTNOWORDWRAP, kTemplateLabel);
+  AddControl(L"STATIC", viewer::texts::kTemplateLabel, SS_LEFTNOWORDWRAP, kTemplateLabel);
   AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, kTemplatePath, WS_EX_CLIENTEDGE);
   HWND browse_template = AddControl(WC_BUTTONW, "", WS_TABSTOP | BS_OWNERDRAW, kTemplateBrowse);
-  AddControl(L"STATIC", "検索画像(&I)：", SS_LEFTNOWORDWRAP, kImageLabel);
+  AddControl(L"STATIC", viewer::texts::kImageLabel, SS_LEFTNOWORDWRAP, kImageLabel);
   AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL, kImagePath, WS_EX_CLIENTEDGE);
   HWND browse_image = AddControl(WC_BUTTONW, "", WS_TABSTOP | BS_OWNERDRAW, kImageBrowse);
-  AddControl(WC_BUTTONW, "画面を取り込む(&S)", WS_TABSTOP | BS_PUSHBUTTON, kCapture);
-  AddControl(WC_BUTTONW, "保存(&V)…", WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kSave);
+  AddControl(WC_BUTTONW, viewer::texts::kCaptureButton, WS_TABSTOP | BS_PUSHBUTTON, kCapture);
+  AddControl(WC_BUTTONW, viewer::texts::kSaveButton, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kSave);
 
-  AddControl(L"STATIC", "方式：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMethodLabel);
+  AddControl(L"STATIC", viewer::texts::kMethodLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMethodLabel);
   const int radios[] = {kRad1, kRad2, kRad3};
   for (int choice = 1; choice <= 3; ++choice) {
-    const std::string text = std::to_string(choice) + " " + viewer::MethodName(choice) + "(&" + std::to_string(choice) + ")";
+    const std::string text = viewer::texts::Fill(viewer::texts::kMethodRadio, {std::to_string(choice), viewer::MethodName(choice)});
     AddControl(WC_BUTTONW, text.c_str(), BS_AUTORADIOBUTTON | (choice == 1 ? WS_TABSTOP | WS_GROUP : 0),
                radios[choice - 1]);
   }
-  AddControl(L"STATIC", "T(&T)：", SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
+  AddControl(L"STATIC", viewer::texts::kThresholdLabel, SS_LEFTNOWORDWRAP | WS_GROUP, kThresholdLabel);
   HWND t = AddControl(WC_EDITW, "0", WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, kThreshold, WS_EX_CLIENTEDGE);
   // The arrows stand beside the field, not over its border: the layout
   // places them.
@@ -250,9 +180,9 @@ void TfrmPixcheck::CreateControls() {
   // The control's own position is not used: every step is taken from the
   // text, so a range as wide as T's keeps it from ever stopping at an end.
   SendMessageW(spin, UDM_SETRANGE32, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max());
-  AddControl(WC_BUTTONW, "コマンドをコピー(&C)", WS_TABSTOP | BS_PUSHBUTTON, kCopy);
+  AddControl(WC_BUTTONW, viewer::texts::kCopyButton, WS_TABSTOP | BS_PUSHBUTTON, kCopy);
 
-  AddControl(L"STATIC", "結果(&R)：", SS_LEFTNOWORDWRAP, kResultLabel);
+  AddControl(L"STATIC", viewer::texts::kResultLabel, SS_LEFTNOWORDWRAP, kResultLabel);
   HWND result = AddControl(WC_EDITW, "", WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY, kResult, WS_EX_CLIENTEDGE);
   SendMessageW(result, WM_SETFONT, reinterpret_cast<WPARAM>(bold_font_.Get()), FALSE);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kValues);
@@ -260,23 +190,23 @@ void TfrmPixcheck::CreateControls() {
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kStatus);
 
   // Over the search image: its zoom and the heat map; under it the legend.
-  AddControl(WC_BUTTONW, "＋", WS_TABSTOP | BS_PUSHBUTTON, kZoomIn);
-  AddControl(WC_BUTTONW, "－", WS_TABSTOP | BS_PUSHBUTTON, kZoomOut);
-  AddControl(WC_BUTTONW, "全体(&F)", WS_TABSTOP | BS_PUSHBUTTON, kZoomFit);
+  AddControl(WC_BUTTONW, viewer::texts::kZoomInButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomIn);
+  AddControl(WC_BUTTONW, viewer::texts::kZoomOutButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomOut);
+  AddControl(WC_BUTTONW, viewer::texts::kZoomFitButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomFit);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kZoom);
-  AddControl(WC_BUTTONW, "スコアマップを表示(&M)", WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
+  AddControl(WC_BUTTONW, viewer::texts::kHeatMapCheck, WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kLegend);
 
   // Beside it: the template and its match, the placements, the methods.
-  AddControl(L"STATIC", "テンプレートと一致した部分：", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMatchLabel);
+  AddControl(L"STATIC", viewer::texts::kMatchLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMatchLabel);
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kMatchView);
-  AddControl(L"STATIC", "候補（よく一致する順）(&P)：", SS_LEFTNOWORDWRAP, kPlacementsLabel);
+  AddControl(L"STATIC", viewer::texts::kPlacementsLabel, SS_LEFTNOWORDWRAP, kPlacementsLabel);
   AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kWarning);
   // Lines are not wrapped, so that a reader gets one line a placement; the
   // column is wide enough for them.
   const DWORD list = WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
   AddControl(WC_EDITW, "", list | WS_VSCROLL, kPlacements, WS_EX_CLIENTEDGE);
-  AddControl(L"STATIC", "3 つの方式の結果(&O)：", SS_LEFTNOWORDWRAP, kMethodsLabel);
+  AddControl(L"STATIC", viewer::texts::kMethodsLabel, SS_LEFTNOWORDWRAP, kMethodsLabel);
   // The method table wraps: its lines explain.
   AddControl(WC_EDITW, "", WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, kMethods,
              WS_EX_CLIENTEDGE);
@@ -285,7 +215,7 @@ void TfrmPixcheck::CreateControls() {
 
   tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, instance_, nullptr));
-  std::wstring tip = base::Widen("開く");
+  std::wstring tip = base::Widen(viewer::texts::kBrowseTip);
   for (HWND button : {browse_template, browse_image}) {
     TOOLINFOW ti{};
     ti.cbSize = TTTOOLINFOW_V2_SIZE;
@@ -309,130 +239,6 @@ std::string TfrmPixcheck::FieldText(int id) const {
 void TfrmPixcheck::SetFieldText(int id, const std::string& text) {
   SetWindowTextW(Control(id), base::Widen(text).c_str());
 }
-
-// --- Painting ----------------------------------------------------------------
-
-void TfrmPixcheck::Paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(handle_, &ps);
-  RECT client;
-  GetClientRect(handle_, &client);
-  // The controls stand on white, as the wizard's pages do; an etched line
-  // parts them from the picture below.
-  RECT header{0, 0, client.right, HeaderHeight()};
-  FillRect(dc, &header, static_cast<HBRUSH>(white_brush_.Get()));
-  RECT line{0, HeaderHeight() - 2, client.right, HeaderHeight()};
-  DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
-  // The picture is drawn off the screen first and the margin around it
-  // apart, so resizing does not flicker.
-  const RECT area = ImageArea();
-  RECT below{0, HeaderHeight(), client.right, client.bottom};
-  if (below.bottom > below.top) {
-    const int saved = SaveDC(dc);
-    ExcludeClipRect(dc, area.left, area.top, area.right, area.bottom);
-    FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
-    RestoreDC(dc, saved);
-  }
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  HDC mem = CreateCompatibleDC(dc);
-  const ::win32::UniqueGdiObject bitmap(CreateCompatibleBitmap(dc, w, h));
-  HGDIOBJ old = SelectObject(mem, bitmap.Get());
-  HGDIOBJ old_font = SelectObject(mem, font_.Get());
-  RECT local{0, 0, w, h};
-  FillRect(mem, &local, GetSysColorBrush(COLOR_APPWORKSPACE));
-  view_.Draw(mem, Outlines());
-  if (ShowsPrevious() && !view_.Empty()) Veil(mem, local, static_cast<HFONT>(font_.Get()), "前回の検索の結果です（検索中）");
-  BitBlt(dc, area.left, area.top, w, h, mem, 0, 0, SRCCOPY);
-  RECT edge = area;
-  InflateRect(&edge, 2, 2);
-  DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
-  SelectObject(mem, old_font);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  EndPaint(handle_, &ps);
-}
-
-std::vector<Outline> TfrmPixcheck::Outlines() const {
-  std::vector<Outline> outlines;
-  if (!shown_ || shown_->Match.Status != MatchStatus::Matched) return outlines;
-  const MatchOutputs& out = shown_->Match.Outputs;
-  if (out.TemplateWidth <= 0) return outlines;
-  // Best first; the best in the verdict's colour, the runner-ups in theirs.
-  outlines.push_back(Outline{out.MatchX, out.MatchY, out.TemplateWidth, out.TemplateHeight,
-                             shown_->Placements.empty() ? 0 : 1, out.Found ? kFoundColour : kMissedColour});
-  for (const viewer::Placement& p : shown_->Placements) {
-    if (p.Rank <= 1) continue;
-    outlines.push_back(Outline{p.X, p.Y, out.TemplateWidth, out.TemplateHeight, p.Rank, kRunnerColour});
-  }
-  return outlines;
-}
-
-void TfrmPixcheck::DrawMatchView(const DRAWITEMSTRUCT& item) {
-  HDC dc = item.hDC;
-  HGDIOBJ old_font = SelectObject(dc, font_.Get());
-  std::string matched_caption = "一致した部分";
-  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
-    const MatchOutputs& out = shown_->Match.Outputs;
-    matched_caption += " (" + std::to_string(out.MatchX) + ", " + std::to_string(out.MatchY) + ")";
-  }
-  const cv::Mat none;
-  const cv::Mat& templ = shown_ ? shown_->TemplatePicture : none;
-  std::string templ_caption = "テンプレート";
-  if (!templ.empty()) {
-    const double s = ComparisonScale(templ.cols, templ.rows, item.rcItem.right - item.rcItem.left,
-                                     item.rcItem.bottom - item.rcItem.top - Scaled(16), 12);
-    templ_caption += " " + std::to_string(templ.cols) + "×" + std::to_string(templ.rows) + " (" +
-                     std::to_string(std::lround(s * 100)) + "%)";
-  }
-  // A look-alike: where it differs from the template, outlined on both.
-  cv::Rect differs;
-  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
-    const viewer::BestJudgement j = viewer::JudgeBestPlacement(*shown_);
-    if (j.LookAlike()) differs = j.Region;
-  }
-  DrawComparison(dc, item.rcItem, templ, matched_, templ_caption, matched_caption, differs);
-  if (ShowsPrevious() && shown_) Veil(dc, item.rcItem, static_cast<HFONT>(font_.Get()), nullptr);
-  SelectObject(dc, old_font);
-}
-
-void TfrmPixcheck::DrawLegendItem(const DRAWITEMSTRUCT& item) {
-  HDC dc = item.hDC;
-  HGDIOBJ old_font = SelectObject(dc, font_.Get());
-  if (shown_ && shown_->Match.Status == MatchStatus::Matched) {
-    const viewer::Legend legend = viewer::HeatLegend(*shown_);
-    // Worse on the left, better (the heat map's hot end) on the right.
-    // Which scale: on real screens its cold end is where the best tenth
-    // begins, so that near misses show.
-    std::string words = legend.FromPercentile
-                            ? "左端は上位 " + std::to_string(100 - viewer::kHeatPercentile) + " % の境（それより悪い位置も青）、"
-                            : "左端は最も悪い値、";
-    words += legend.LowerIsBetter ? "右ほどよく一致（値が低いほど一致）" : "右ほどよく一致（値が高いほど一致）";
-    DrawLegend(dc, item.rcItem, legend.LowerIsBetter ? legend.Max : legend.Min,
-               legend.LowerIsBetter ? legend.Min : legend.Max, words);
-  } else {
-    FillRect(dc, &item.rcItem, GetSysColorBrush(COLOR_BTNFACE));
-  }
-  SelectObject(dc, old_font);
-}
-
-void TfrmPixcheck::DrawBrowseButton(const DRAWITEMSTRUCT& item) {
-  RECT r = item.rcItem;
-  FillRect(item.hDC, &r, static_cast<HBRUSH>(white_brush_.Get()));
-  const bool pressed = item.itemState & ODS_SELECTED;
-  DrawEdge(item.hDC, &r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT);
-  if (folder_) {
-    const int size = Scaled(16);
-    const int x = r.left + (r.right - r.left - size) / 2 + (pressed ? 1 : 0);
-    const int y = r.top + (r.bottom - r.top - size) / 2 + (pressed ? 1 : 0);
-    DrawIconEx(item.hDC, x, y, folder_.Get(), size, size, 0, nullptr, DI_NORMAL);
-  }
-  if (item.itemState & ODS_FOCUS) {
-    RECT f = r;
-    InflateRect(&f, -3, -3);
-    DrawFocusRect(item.hDC, &f);
-  }
-}
-
 // --- Messages ----------------------------------------------------------------
 
 LRESULT CALLBACK TfrmPixcheck::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -450,7 +256,7 @@ LRESULT CALLBACK TfrmPixcheck::WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
   } catch (const std::exception& e) {
     ShowError(hwnd, e.what());
   } catch (...) {
-    ShowError(hwnd, "予期しないエラーが発生しました");
+    ShowError(hwnd, viewer::texts::kUnexpectedError);
   }
   return 0;
 }
@@ -629,8 +435,8 @@ void TfrmPixcheck::Browse(int field) {
   const std::wstring current = base::Widen(FieldText(field));
   current.copy(file.data(), file.size() - 1);
   static const std::wstring filter =
-      FileFilter({"画像ファイル (*.bmp;*.png;*.jpg;*.jpeg)", "*.bmp;*.png;*.jpg;*.jpeg", "ビットマップ (*.bmp)", "*.bmp",
-              "PNG (*.png)", "*.png", "JPEG (*.jpg;*.jpeg)", "*.jpg;*.jpeg", "すべてのファイル (*.*)", "*.*"});
+      FileFilter({viewer::texts::kImageFiles, "*.bmp;*.png;*.jpg;*.jpeg", viewer::texts::kBitmapFiles, "*.bmp",
+                  viewer::texts::kPngFiles, "*.png", viewer::texts::kJpegFiles, "*.jpg;*.jpeg", viewer::texts::kAllFiles, "*.*"});
   const std::wstring folder = base::Widen(settings_.LastFolder);
   OPENFILENAMEW ofn = FileDialog(handle_, filter, file, folder);
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST;
@@ -644,7 +450,7 @@ void TfrmPixcheck::CopyCommand() {
   const std::string templ = FieldText(kTemplatePath);
   const std::string image = FieldText(kImagePath);
   if (capture_ && image.empty()) {
-    MessageBoxW(handle_, base::Widen("取り込んだ画面はまだ保存されていません。[保存]で BMP ファイルにしてから、コマンドをコピーしてください。").c_str(),
+    MessageBoxW(handle_, base::Widen(viewer::texts::kCaptureNotSaved).c_str(),
                 L"Pixcheck", MB_OK | MB_ICONINFORMATION);
     return;
   }
@@ -656,8 +462,8 @@ void TfrmPixcheck::CopyCommand() {
   // from any folder.
   const std::string command =
       viewer::PixseekCommand(base::ProgramFolder() + "Pixseek.exe", templ, image, SelectedMethod(), ThresholdOffset());
-  if (!SetClipboardText(handle_, command)) throw std::runtime_error("クリップボードに書き込めません");
-  note_ = "コマンドをコピーしました：" + command;
+  if (!SetClipboardText(handle_, command)) throw std::runtime_error(viewer::texts::kClipboardFailed);
+  note_ = viewer::texts::Fill(viewer::texts::kCommandCopied, {command});
   UpdateStatus();
 }
 
@@ -694,197 +500,6 @@ int TfrmPixcheck::SelectedMethod() const {
 std::optional<int32_t> TfrmPixcheck::TypedThreshold() const {
   return viewer::ParseThresholdText(FieldText(kThreshold));
 }
-
-// --- Searching ---------------------------------------------------------------
-
-void TfrmPixcheck::Request() {
-  if (!worker_) return;
-  note_.clear();
-  const std::optional<int32_t> typed = TypedThreshold();
-  threshold_invalid_ = !typed;
-  if (!typed) {
-    // Nothing is searched for a T that is not one; what is shown stays, as
-    // the previous entry's, until T is a number again.
-    ++latest_id_;
-    MarkPrevious();
-    UpdateStatus();
-    return;
-  }
-  threshold_ = *typed;
-  viewer::SearchJob job;
-  job.TemplatePath = FieldText(kTemplatePath);
-  job.ImagePath = capture_ ? std::string() : FieldText(kImagePath);
-  job.Capture = capture_;
-  job.MethodNo = SelectedMethod();
-  job.ThresholdOffset = ThresholdOffset();
-  job.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
-  job.Id = ++latest_id_;
-  // As Pixseek does: without both images there is no search and no result.
-  if (job.TemplatePath.empty() || (job.ImagePath.empty() && !job.Capture)) {
-    shown_id_ = job.Id;
-    shown_.reset();
-    ShowOutcome();
-    return;
-  }
-  worker_->Submit(std::move(job));
-  MarkPrevious();
-  UpdateStatus();
-}
-
-void TfrmPixcheck::ShowFinished() {
-  if (!worker_) return;
-  // A search that a newer request superseded is never shown, not even
-  // for a moment: its verdict would stand beside the newer request's paths.
-  if (auto finished = worker_->TakeFinished(); finished && finished->Outcome.Job.Id == latest_id_) {
-    shown_id_ = latest_id_;
-    shown_ = std::move(finished->Outcome);
-    matched_ = std::move(finished->Matched);
-    view_.SetPicture(finished->Shown);
-    ShowOutcome();
-  }
-  UpdateStatus();
-}
-
-void TfrmPixcheck::ShowOutcome() {
-  if (!shown_) {
-    view_.Clear();
-    matched_ = cv::Mat();
-    SetFieldText(kResult, "");
-    SetFieldText(kValues, "");
-    SetFieldText(kRange, "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）");
-    for (int id : {kPlacements, kWarning, kMethods, kMethod3Note, kLegend}) SetFieldText(id, "");
-  } else {
-    const viewer::SearchOutcome& o = *shown_;
-    SetFieldText(kResult, o.ResultLine);
-    SetFieldText(kValues, viewer::ValuesText(o));
-    // Or why an image failed to load, naming the file.
-    SetFieldText(kRange, viewer::RangeText(o));
-    SetFieldText(kPlacements, viewer::PlacementsText(o));
-    SetFieldText(kWarning, viewer::AmbiguityWarning(o));
-    SetFieldText(kMethods, viewer::MethodTableText(o, viewer::MethodChoice(o.Job.MethodNo)));
-    SetFieldText(kMethod3Note, viewer::Method3Note(o));
-    const bool legend = o.Job.HeatMap && o.Match.Status == MatchStatus::Matched;
-    if (legend) {
-      const viewer::Legend l = viewer::HeatLegend(o);
-      // The same in words, for a reader of the window.
-      SetFieldText(kLegend, l.Text);
-    } else {
-      SetFieldText(kLegend, "");
-    }
-    ShowWindow(Control(kLegend), legend ? SW_SHOWNA : SW_HIDE);
-  }
-  // The warning and the note take the lines their words need.
-  Layout();
-  MarkPrevious();
-  ViewChanged();
-}
-
-void TfrmPixcheck::MarkPrevious() {
-  // Greyed texts (see WM_CTLCOLORSTATIC) and a veiled picture: what is
-  // shown is not the answer to what the fields say now.
-  for (int id : {kResult, kValues, kRange, kPlacements, kWarning, kMethods, kMethod3Note, kLegend, kMatchView})
-    InvalidateRect(Control(id), nullptr, TRUE);
-  const RECT area = ImageArea();
-  InvalidateRect(handle_, &area, FALSE);
-}
-
-// --- The search image under the mouse ------------------------------------------
-
-void TfrmPixcheck::ZoomBy(double factor, std::optional<POINT> anchor) {
-  if (factor <= 0) view_.Fit();
-  else if (anchor) view_.Zoom(factor, *anchor);
-  else view_.ZoomAtCentre(factor);
-  ViewChanged();
-}
-
-void TfrmPixcheck::UpdateZoomText() {
-  const std::string text = view_.Empty() ? "" : ZoomText(view_.Scale(), view_.Fitting());
-  if (FieldText(kZoom) != text) SetFieldText(kZoom, text);
-}
-
-void TfrmPixcheck::ViewChanged() {
-  UpdateZoomText();
-  const RECT area = ImageArea();
-  InvalidateRect(handle_, &area, FALSE);
-  UpdateStatus();
-}
-
-bool TfrmPixcheck::OnMouse(UINT msg, WPARAM wp, LPARAM lp) {
-  POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-  switch (msg) {
-    case WM_MOUSEWHEEL: {
-      // The wheel's point is on the screen; only over the picture.
-      ScreenToClient(handle_, &p);
-      if (!PtInRect(&image_area_, p)) return false;
-      const double notches = GET_WHEEL_DELTA_WPARAM(wp) / static_cast<double>(WHEEL_DELTA);
-      ZoomBy(std::pow(kZoomStep, notches), p);
-      return true;
-    }
-    case WM_LBUTTONDOWN:
-      if (!PtInRect(&image_area_, p)) return false;
-      // The picture takes the keyboard (+, −, 0) and the wheel.
-      SetFocus(handle_);
-      SetCapture(handle_);
-      drag_ = p;
-      return true;
-    case WM_LBUTTONUP:
-      if (drag_) ReleaseCapture();
-      drag_.reset();
-      return true;
-    case WM_CAPTURECHANGED:
-      drag_.reset();
-      return true;
-    case WM_MOUSELEAVE:
-      hover_.clear();
-      UpdateStatus();
-      return true;
-    case WM_MOUSEMOVE: {
-      if (drag_ && (wp & MK_LBUTTON)) {
-        view_.Pan(p.x - drag_->x, p.y - drag_->y);
-        drag_ = p;
-        ViewChanged();
-      }
-      std::string hover;
-      if (shown_) {
-        // The placement centred on the pointer, as the heat map draws it.
-        const MatchOutputs& out = shown_->Match.Outputs;
-        if (const auto at = view_.ImagePoint(p))
-          hover = viewer::HoverText(*shown_, at->x - out.TemplateWidth / 2, at->y - out.TemplateHeight / 2);
-      }
-      if (hover != hover_) {
-        hover_ = std::move(hover);
-        UpdateStatus();
-      }
-      if (!hover_.empty()) {
-        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, handle_, 0};
-        TrackMouseEvent(&track);
-      }
-      return true;
-    }
-  }
-  return false;
-}
-
-void TfrmPixcheck::UpdateStatus() {
-  std::string text;
-  if (countdown_ > 0) {
-    text = std::to_string(countdown_) + " 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
-  } else if (threshold_invalid_) {
-    text = viewer::ThresholdTextHint();
-  } else if (ShowsPrevious()) {
-    text = shown_ ? "検索中…（表示は前回の検索の結果です）" : "検索中…";
-  } else if (!note_.empty()) {
-    text = note_;
-  } else if (!hover_.empty()) {
-    text = hover_;
-  } else if (capture_ && FieldText(kImagePath).empty()) {
-    text = "画面キャプチャ " + std::to_string(capture_->cols) + " × " + std::to_string(capture_->rows) +
-           (capture_name_.empty() ? "" : "（" + capture_name_ + "）") +
-           "（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
-  }
-  if (FieldText(kStatus) != text) SetFieldText(kStatus, text);
-}
-
 int RunPixcheck(HINSTANCE instance, const std::vector<std::string>& args, int show_command) {
   TfrmPixcheck form(instance);
   form.Create(args);

@@ -26,8 +26,11 @@
 #include "viewer/capture_displays.h"
 #include "base/latest_worker.h"
 #include "viewer/settings.h"
+#include "viewer/win32/pixcheck_panels.h"
 #include "viewer/win32/pixcheck_view.h"
 #include "viewer/search.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 
 namespace imagefinder::win32 {
@@ -47,13 +50,13 @@ class TfrmPixcheck {
  public:
   // The client area when nothing is stored, and the smallest the frame may
   // be made, at 96 DPI; scaled by the window's DPI. The smallest, with a
-  // task bar beside it, fits 1366 × 768 at 125 % and 1920 × 1080 at 175 %
-  // (about 1090 × 540 at 96 DPI): below the default the layout gives way
-  // (see Layout) instead of outgrowing the screen.
+  // task bar of 48 pixels at 100 % beside it, fits 1366 × 768 at 150 %
+  // (911 × 512 at 96 DPI) and 1920 × 1080 at 175 %: below the default the
+  // layout gives way (see Layout) instead of outgrowing the screen.
   static constexpr int kDefaultClientWidth = 1060;
   static constexpr int kDefaultClientHeight = 760;
   static constexpr int kMinClientWidth = 760;
-  static constexpr int kMinClientHeight = 480;
+  static constexpr int kMinClientHeight = 430;
 
   // What the worker hands the window: the search and, made on the worker's
   // thread, the picture to show (with the heat map when asked) and the
@@ -98,14 +101,17 @@ class TfrmPixcheck {
   // The frame's outer size for a 96-DPI client size at dpi (0: the window's).
   SIZE FrameSize(int client_width96, int client_height96, UINT dpi = 0) const;
   int HeaderHeight() const;
+  // Painting (pixcheck_paint.cpp).
   void Paint();
   void DrawBrowseButton(const DRAWITEMSTRUCT& item);
   void DrawMatchView(const DRAWITEMSTRUCT& item);
   void DrawLegendItem(const DRAWITEMSTRUCT& item);
+  // The legend of the heat map shown, if one is.
+  std::optional<LegendParts> ShownLegend() const;
   std::vector<Outline> Outlines() const;
 
   // The search image under the mouse: wheel zooms, drag pans, hover tells
-  // the placement's score.
+  // the placement's score (pixcheck_zoom.cpp).
   bool OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
   void ZoomBy(double factor, std::optional<POINT> anchor);
   void ViewChanged();
@@ -133,6 +139,9 @@ class TfrmPixcheck {
   // The T of the newest valid entry: what a search and the stored settings use.
   int32_t ThresholdOffset() const { return threshold_; }
 
+  // The worker thread that searches and prepares what the window shows
+  // (pixcheck_requests.cpp, with the requests).
+  void StartWorker();
   // Starts a search of what the fields say now; with an image missing, clears
   // what is shown instead.
   void Request();
@@ -152,6 +161,8 @@ class TfrmPixcheck {
   // (pixcheck_placement.cpp).
   void LoadSettings();
   void SaveSettings();
+  // The window's normal place in workspace coordinates.
+  base::ScreenRect NormalPlace(const WINDOWPLACEMENT& wp) const;
 
   HINSTANCE instance_;
   HWND handle_ = nullptr;
@@ -168,6 +179,11 @@ class TfrmPixcheck {
   // which is already sized for the display it lands on: a DPI change then
   // keeps that place.
   std::optional<base::ScreenRect> placing_;
+  // The stored place the window opened from and the place it was given.
+  std::optional<base::Opened> opened_;
+  // Whether this system's SetWindowPlacement and GetWindowPlacement take
+  // screen coordinates where they should take workspace ones.
+  bool placement_in_screen_ = false;
   // The screen as captured, until it is saved or another image is chosen.
   std::shared_ptr<const cv::Mat> capture_;
   // The display the capture takes, in device pixels, and its name where

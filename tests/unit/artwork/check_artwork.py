@@ -2,7 +2,8 @@
 """Checks the pictures in the resource folders against the scripts that draw
 them: two runs of the scripts give the same bytes, and those are the
 committed files; every icon carries images of 16, 20, 24, 32, 40, 48, 64
-and 256 pixels in 32-bit colour with alpha (the 256 px one as PNG), with
+and 256 pixels in 32-bit colour with alpha (the 256 px one as PNG, and in
+Pixseek's icon, which must stay small, the larger ones too), with
 smooth edges, each drawn for its size rather than a smaller one doubled.
 Usage: check_artwork.py <source folder>"""
 import filecmp
@@ -16,12 +17,16 @@ root = sys.argv[1] if len(sys.argv) > 1 else "."
 sys.path.insert(0, os.path.join(root, "tools"))
 import draw_artwork  # noqa: E402
 import draw_pixcheck_icon  # noqa: E402
+import draw_pixseek_icon  # noqa: E402
 from icon_art import ICON_SIZES  # noqa: E402
 
 COMMITTED = {
-    "Cwvpack.ico": "converter/win32/res", "banner.bmp": "converter/win32/res", "folder.ico": "base/win32/res",
-    "Pixcheck.ico": "viewer/win32/res",
+    "Cwvpack.ico": "converter/win32/res", "banner.bmp": "converter/win32/res", "banner150.bmp": "converter/win32/res",
+    "banner200.bmp": "converter/win32/res", "folder.ico": "base/win32/res",
+    "Pixcheck.ico": "viewer/win32/res", "Pixseek.ico": "imagefinder/win32/res",
 }
+# Pixseek.exe carries its icon within a size limit: its larger images are PNG.
+LARGEST = {"Pixseek.ico": 20 * 1024}
 failures = []
 
 
@@ -33,6 +38,7 @@ def fail(text):
 def draw(out):
     draw_artwork.main(out, out)
     draw_pixcheck_icon.main(out)
+    draw_pixseek_icon.main(out)
 
 
 def png_pixels(data):
@@ -83,11 +89,11 @@ def check_icon(name, data):
             fail("%s: the %d px image is %d-bit" % (name, size, bits))
         body = data[offset:offset + length]
         try:
-            if size == 256:
-                if not body.startswith(b"\x89PNG"):
-                    fail(name + ": the 256 px image is not PNG")
-                    continue
+            if body.startswith(b"\x89PNG"):
                 _, _, rows = png_pixels(body)
+            elif size == 256:
+                fail(name + ": the 256 px image is not PNG")
+                continue
             else:
                 rows = dib_pixels(body, size)
         except ValueError as e:
@@ -117,6 +123,9 @@ with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
             fail("%s: %s/%s is not what the scripts draw (run them again)" % (name, folder, name))
         if name.endswith(".ico"):
             with open(os.path.join(root, folder, name), "rb") as f:
-                check_icon(name, f.read())
+                data = f.read()
+            check_icon(name, data)
+            if name in LARGEST and len(data) > LARGEST[name]:
+                fail("%s: %d bytes, more than %d" % (name, len(data), LARGEST[name]))
 print("%d artwork checks failed" % len(failures) if failures else "artwork as the scripts draw it")
 sys.exit(1 if failures else 0)

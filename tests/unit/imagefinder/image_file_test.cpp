@@ -12,6 +12,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tests/unit/image_noise.h"
 #include "image_fixtures.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
@@ -25,16 +26,12 @@ using imagefinder::LoadImageFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
+using testing_support::Noise;
+
 namespace {
 
 constexpr int kW = 12;
 constexpr int kH = 10;
-
-cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
-  cv::Mat m(rows, cols, type);
-  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
-  return m;
-}
 
 std::string Encoded(const cv::Mat& m, const std::string& ext) {
   std::vector<uchar> bytes;

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "tests/unit/image_noise.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
@@ -20,15 +21,9 @@ using imagefinder::MatchOutputs;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
-namespace {
+using testing_support::Noise;
 
-// Deterministic noise of the given type, values in [lo, hi).
-cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
-  cv::Mat m(rows, cols, type);
-  cv::RNG rng(seed);
-  rng.fill(m, cv::RNG::UNIFORM, lo, hi);
-  return m;
-}
+namespace {
 
 void WriteImage(const std::string& path, const cv::Mat& image, const std::string& ext = ".png") {
   std::vector<uchar> bytes;

@@ -21,6 +21,8 @@
 #include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
 #include "viewer/search.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "tests/unit/imagefinder/image_fixtures.h"
 #include "tests/unit/viewer/scene_support.h"

@@ -17,6 +17,9 @@
 
 #include "imagefinder/matching.h"
 #include "viewer/search.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
+#include "viewer/texts.h"
 #include "viewer/words.h"
 #include "tests/unit/viewer/scene_support.h"
 #include "tests/unit/test_support.h"
@@ -298,7 +301,7 @@ TEST_F(Judged, EachMethodsGapAndRangeAreThoseOfTheScoreMapAndTheWidestIsRecommen
       for (int method = 1; method <= 3; ++method) {
         const std::string& head = lines[2 * (method - 1)];
         const std::string& detail = lines[2 * (method - 1) + 1];
-        EXPECT_EQ(Contains(head, "【おすすめ】"), method == scene.recommended) << head;
+        EXPECT_EQ(Contains(head, imagefinder::viewer::texts::kRecommendedTag), method == scene.recommended) << head;
         if (method == 3) {
           EXPECT_TRUE(Contains(detail, "しきい値がなく")) << detail;
           continue;

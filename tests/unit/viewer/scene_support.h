@@ -11,6 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include "tests/unit/image_noise.h"
 #include "tests/unit/test_support.h"
 
 namespace scene_support {
@@ -23,12 +24,7 @@ inline void WriteImage(const std::string& path, const cv::Mat& image) {
   testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// Uniform noise in [lo, hi), the same for the same seed.
-inline cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
-  cv::Mat m(rows, cols, type);
-  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
-  return m;
-}
+using testing_support::Noise;
 
 #ifdef CWV_REAL_SCREENS
 // A screen of a real program kept in real_screens/ (see the README there).

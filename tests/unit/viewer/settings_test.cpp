@@ -14,7 +14,7 @@ namespace {
 
 TEST(Settings, RoundTripAndBadValuesKeepTheDefaults) {
   ViewerSettings s;
-  s.Bounds = ViewerSettings::Frame{-8, 20, 900, 700, 144};
+  s.Bounds = ViewerSettings::Frame{-8, 20, 900, 700, 144, "\\\\.\\DISPLAY2"};
   s.Maximized = true;
   s.LastFolder = "C:\\画像";
   s.MethodChoice = 3;
@@ -25,6 +25,7 @@ TEST(Settings, RoundTripAndBadValuesKeepTheDefaults) {
   EXPECT_EQ(back.Bounds->Left, -8);
   EXPECT_EQ(back.Bounds->Height, 700);
   EXPECT_EQ(back.Bounds->Dpi, 144u);
+  EXPECT_EQ(back.Bounds->Monitor, "\\\\.\\DISPLAY2");
   EXPECT_TRUE(back.Maximized);
   EXPECT_EQ(back.LastFolder, "C:\\画像");
   EXPECT_EQ(back.MethodChoice, 3);
@@ -45,6 +46,7 @@ TEST(Settings, RoundTripAndBadValuesKeepTheDefaults) {
     const auto f = ParseSettings({{"Left", "1"}, {"Top", "2"}, {"Width", "900"}, {"Height", "700"}, {"Dpi", dpi}});
     ASSERT_TRUE(f.Bounds) << dpi;
     EXPECT_EQ(f.Bounds->Dpi, 0u) << dpi;
+    EXPECT_EQ(f.Bounds->Monitor, "") << dpi;
   }
 }
 
@@ -71,6 +73,12 @@ TEST(CaptureDisplays, NamedWithTheSystemsNumbersAndThePrimaryMarked) {
   EXPECT_EQ(DefaultCaptureDisplay({{800, 600, false, ""}, {1024, 768, false, ""}}), 0u);
   EXPECT_EQ(DefaultCaptureDisplay({}), 0u);
   EXPECT_TRUE(CaptureDisplayNames({}).empty());
+  // The status line tells the size once, with the display's name where
+  // there was a choice.
+  EXPECT_EQ(UnsavedCaptureText(1368, 768, "ディスプレイ 2 1368 × 768"),
+            "画面キャプチャ ディスプレイ 2 1368 × 768（未保存：[保存]で BMP ファイルにするとマクロで使えます）");
+  EXPECT_EQ(UnsavedCaptureText(1280, 1024, ""),
+            "画面キャプチャ 1280 × 1024（未保存：[保存]で BMP ファイルにするとマクロで使えます）");
 }
 
 }  // namespace

@@ -18,6 +18,8 @@
 #include "base/latest_worker.h"
 #include "imagefinder/matching.h"
 #include "viewer/search.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "tests/unit/viewer/scene_support.h"
 #include "tests/unit/test_support.h"

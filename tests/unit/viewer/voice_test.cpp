@@ -16,6 +16,8 @@
 
 #include "imagefinder/image_file.h"
 #include "viewer/search.h"
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "tests/unit/viewer/scene_support.h"
 #include "tests/unit/test_support.h"

@@ -168,7 +168,8 @@ TEST_F(Start, WizardsRunSideBySideAndClosingSavesTheOptionsAndCleansUp) {
     ASSERT_TRUE(owner);
     EXPECT_EQ(harness::TextOf(owner), "Weavepacker Pro");  // what the taskbar shows
     GetWindowRect(w, &r);
-    EXPECT_EQ(r.left, -200);
+    // Moved in from beyond the screen's left edge.
+    EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.top, GetSystemMetrics(SM_CYSCREEN) / 2 - (r.bottom - r.top) / 2);
   }
 
@@ -177,7 +178,7 @@ TEST_F(Start, WizardsRunSideBySideAndClosingSavesTheOptionsAndCleansUp) {
   PostMessageW(windows[0], WM_CLOSE, 0, 0);
   EXPECT_EQ(first.Wait(harness::kPatience), 0u);
 
-  EXPECT_EQ(StoredValue("Left"), "REG_SZ:-200");
+  EXPECT_EQ(StoredValue("Left"), "REG_SZ:0");
   EXPECT_EQ(StoredValue("Top"), "REG_SZ:" + std::to_string(r.top));
   EXPECT_EQ(StoredValue("rad1"), "REG_SZ:0");
   EXPECT_EQ(StoredValue("rad2"), "REG_SZ:1");

@@ -9,6 +9,8 @@
 
 #include <sstream>
 
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"

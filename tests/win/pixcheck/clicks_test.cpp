@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"

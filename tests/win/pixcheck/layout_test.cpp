@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <opencv2/imgproc.hpp>
 
 #include "base/win32/dpi.h"
@@ -164,7 +166,9 @@ class PixcheckLayout : public ::testing::Test {
     GetClientRect(window, &client);
     const RECT picture = form.ImageArea();
     EXPECT_GT(picture.right - picture.left, 200);
-    EXPECT_GT(picture.bottom - picture.top, 200);
+    // At its smallest, on a laptop's screen at 150 %, the picture keeps 140
+    // pixels at 100 %.
+    EXPECT_GT(picture.bottom - picture.top, ::win32::ScaleForDpi(140, dpi));
     const auto controls = VisibleControls(window);
     EXPECT_GE(controls.size(), 30u);
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -202,6 +206,39 @@ class PixcheckLayout : public ::testing::Test {
 
   testing_support::TempDir dir_;
 };
+
+// At a small scale the outlines of neighbouring runner-ups lie close
+// together: their rank tags go where no other tag is, the best's where it
+// always is, and one that finds no free place is left out, never drawn
+// over another.
+TEST(PixcheckRankTags, NeverLieOnEachOther) {
+  // Four outlines 8 pixels apart in a row, one below the first, and one
+  // touching the picture's top; tags of 12 × 15.
+  const std::vector<RECT> outlines = {{20, 40, 26, 44}, {28, 40, 34, 44}, {36, 40, 42, 44},
+                                      {44, 40, 50, 44}, {20, 47, 26, 51}, {100, 0, 110, 8}};
+  const std::vector<SIZE> sizes(outlines.size(), SIZE{12, 15});
+  const auto tags = imagefinder::win32::PlaceRankTags(outlines, sizes);
+  ASSERT_EQ(tags.size(), outlines.size());
+  ASSERT_TRUE(tags[0]);
+  EXPECT_EQ(tags[0]->left, 18);
+  EXPECT_EQ(tags[0]->bottom, 37);
+  ASSERT_TRUE(tags[5]);
+  EXPECT_EQ(tags[5]->top, 0);
+  int shown = 0;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    if (!tags[i]) continue;
+    ++shown;
+    for (size_t j = i + 1; j < tags.size(); ++j) {
+      RECT both;
+      if (tags[j]) {
+        EXPECT_FALSE(IntersectRect(&both, &*tags[i], &*tags[j])) << i << " and " << j;
+      }
+    }
+  }
+  EXPECT_GE(shown, 4);
+  // No size, no tag (the best outline of a search without ranks).
+  EXPECT_FALSE(imagefinder::win32::PlaceRankTags({{0, 0, 5, 5}}, {SIZE{0, 0}})[0]);
+}
 
 TEST_F(PixcheckLayout, NothingOverlapsOrIsCutAtEverySize) {
   TfrmPixcheck form(GetModuleHandleW(nullptr));
@@ -369,7 +406,10 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
   const UINT dpi = static_cast<UINT>(_wtoi(wanted));
   ASSERT_EQ(::win32::SystemDpi(), dpi) << "the scaling was not taken at the start";
   const int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
-  const std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h);
+  std::string screen = std::to_string(screen_w) + "x" + std::to_string(screen_h);
+  // The task bar's edge where with_screens.sh kept one out of the work area.
+  if (const char* bar = std::getenv("CWV_TASK_BAR"); bar && std::string(bar) != "none")
+    screen += std::string("-task-bar-") + bar;
   SCOPED_TRACE(screen + " at " + std::to_string(dpi) + " DPI");
   const base::ScreenRect work = ::win32::PrimaryWorkArea();
   base::ScreenRect usable = work;
@@ -407,8 +447,9 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
     Pump();
   }
   {
-    // The screen above the task bar, as a user would make it.
-    StoreValues({{L"Left", usable.Left}, {L"Top", usable.Top}, {L"Width", usable.Width()},
+    // The screen above the task bar, as a user would make it: stored in
+    // workspace coordinates, which start at the work area's corner.
+    StoreValues({{L"Left", usable.Left - work.Left}, {L"Top", usable.Top - work.Top}, {L"Width", usable.Width()},
                  {L"Height", usable.Height()}, {L"Dpi", static_cast<int>(dpi)}});
     TfrmPixcheck form(GetModuleHandleW(nullptr));
     form.Create(Args());
@@ -432,33 +473,37 @@ TEST_F(PixcheckLayout, OnTheScreenThisProgramWasStartedOn) {
     Pump();
   }
   {
-    // Closed at 96 DPI (426, 206, 1068 × 787), opened at another scaling:
-    // on the screen, moved and cut only as far as it must be. At the same
-    // scaling it stays where it was left, even partly off the screen.
+    // Closed at 96 DPI (426, 206, 1068 × 787), opened at this scaling: on
+    // the screen, moved and cut only as far as it must be; closed again
+    // untouched, the place stored is still the one chosen at 96 DPI.
     StoreValues({{L"Left", 426}, {L"Top", 206}, {L"Width", 1068}, {L"Height", 787}, {L"Dpi", 96}});
     TfrmPixcheck form(GetModuleHandleW(nullptr));
     form.Create(Args());
     RECT frame;
     GetWindowRect(form.Handle(), &frame);
-    if (dpi != 96) {
-      EXPECT_TRUE(Inside(frame, work)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
-    } else {
-      EXPECT_EQ(frame.left, 426);
-      EXPECT_EQ(frame.top, 206);
-    }
+    EXPECT_TRUE(Inside(frame, work)) << frame.left << "," << frame.top << " " << frame.right << "," << frame.bottom;
     EXPECT_EQ(frame.right - frame.left, std::min(::win32::ScaleForDpi(1068, dpi), work.Width()));
     EXPECT_EQ(frame.bottom - frame.top, std::min(::win32::ScaleForDpi(787, dpi), work.Height()));
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+    Pump();
+    for (const auto& [name, value] : {std::pair{L"Left", 426}, {L"Top", 206}, {L"Width", 1068}, {L"Height", 787},
+                                      {L"Dpi", 96}}) {
+      wchar_t text[32] = {};
+      DWORD size = sizeof text;
+      RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size);
+      EXPECT_EQ(std::wstring(text), std::to_wstring(value)) << base::Narrow(name);
+    }
   }
 }
 
-// Started by tests/win/pixcheck/with_screens.sh once for each screen size,
-// with the scaling to test in CWV_PIXCHECK_SCREEN_DPI and the size it
-// started the X server with in CWV_PIXCHECK_SCREEN: a copy of this program
+// Started by tests/win/with_screens.sh once for each screen size,
+// with the scaling to test in CWV_SCREEN_DPI and the size it
+// started the X server with in CWV_SCREEN_SIZE: a copy of this program
 // at that scaling checks the window there.
 TEST(PixcheckScreens, FitsTheScreenAtItsScaling) {
   wchar_t wanted[16] = {}, size[32] = {};
-  if (!GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN_DPI", wanted, 16) ||
-      !GetEnvironmentVariableW(L"CWV_PIXCHECK_SCREEN", size, 32))
+  if (!GetEnvironmentVariableW(L"CWV_SCREEN_DPI", wanted, 16) ||
+      !GetEnvironmentVariableW(L"CWV_SCREEN_SIZE", size, 32))
     GTEST_SKIP() << "started by with_screens.sh only";
   const std::string expected = base::Narrow(size);
   EXPECT_EQ(std::to_string(GetSystemMetrics(SM_CXSCREEN)) + "x" + std::to_string(GetSystemMetrics(SM_CYSCREEN)),

@@ -154,10 +154,11 @@ TEST_F(TwoMonitors, TheProgramShowsOnTheSecondMonitor) { ExpectShownOnTheSecondM
 // At 144 DPI the window's least size is larger than the second monitor.
 //
 // Known to fail: this monitor at 144 DPI is a screen of 683 x 512 at 100 %,
-// smaller than the least size the window's layout can give way to (a client
-// of 760 x 480 at 96 DPI, 1140 x 720 at 144, WM_GETMINMAXINFO), so the cut
-// to the monitor cannot hold there. The screens users have (1366 x 768 at
-// 125 % and larger) fit; run it with --gtest_also_run_disabled_tests.
+// narrower than the least size the window's layout can give way to (a
+// client of 760 x 430 at 96 DPI, 1140 x 645 at 144, WM_GETMINMAXINFO), so
+// the cut to the monitor cannot hold there. The screens users have
+// (1366 x 768 at 150 % and larger) fit; run it with
+// --gtest_also_run_disabled_tests.
 TEST_F(TwoMonitors, DISABLED_TheProgramShowsOnTheSecondMonitorAt144Dpi) {
   ExpectShownOnTheSecondMonitor(144, monitors_[1].Handle);
 }

@@ -17,6 +17,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tests/unit/image_noise.h"
+#include "viewer/texts.h"
 #include "viewer/win32/pixcheck_ids.h"
 #include "tests/unit/test_support.h"
 #include "tests/win/win_harness.h"
@@ -30,7 +32,7 @@ inline const std::string kDist = CWV_DIST_DIR;
 inline const std::string kPixcheck = kDist + "Pixcheck.exe";
 inline const std::string kPixseek = kDist + "Pixseek.exe";
 inline const std::string kClass = "TfrmPixcheck";
-inline const std::string kSearching = "検索中…";
+inline const std::string kSearching = imagefinder::viewer::texts::kSearching;
 // How long a state that must come may take on a busy machine (two cores
 // loaded beside the tests, 32-bit code under an emulator). Waits end as soon
 // as the state is there; this only bounds a failure.
@@ -44,11 +46,7 @@ inline void WriteImage(const std::string& path, const cv::Mat& image) {
   testing_support::WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-inline cv::Mat Noise(int rows, int cols, int type, int lo, int hi, uint64_t seed) {
-  cv::Mat m(rows, cols, type);
-  cv::RNG(seed).fill(m, cv::RNG::UNIFORM, lo, hi);
-  return m;
-}
+using testing_support::Noise;
 
 // A running viewer, seen from outside.
 struct Viewer {

@@ -8,6 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "pixcheck_driver.h"
 

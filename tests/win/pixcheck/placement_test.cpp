@@ -1,8 +1,8 @@
-// Where the viewer opens: a stored frame is restored while its title bar
-// can be grabbed on the screen, a stored size larger than the screen is cut
-// to it, and a frame stored where no screen is today (a display that has
-// gone) gives way to the default place, centred on the primary display. The
-// window runs inside this test.
+// Where the viewer opens: a stored frame is moved wholly into the screen's
+// work area, a stored size larger than the screen is cut to it, and a frame
+// stored where no screen is today (a display that has gone) opens at its
+// size, centred on the primary display; what it was only fitted to is not
+// stored back. The window runs inside this test.
 
 #include <windows.h>
 
@@ -41,44 +41,62 @@ RECT OpenedFrame() {
   return r;
 }
 
-struct Case {
-  const char* what;
-  RECT stored;    // left, top, right, bottom
-  bool restored;  // where it was, as large as it was
-};
+std::wstring StoredText(const wchar_t* name) {
+  wchar_t text[64] = {};
+  DWORD size = sizeof text;
+  if (RegGetValueW(HKEY_CURRENT_USER, kSettingsKey, name, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+    return L"";
+  return text;
+}
 
-TEST(PixcheckPlacement, StoredFramesOnPartlyAndWhollyOffTheScreen) {
+TEST(PixcheckPlacement, StoredFramesOpenWhollyInsideTheWorkArea) {
   const base::ScreenRect work = ::win32::PrimaryWorkArea();
   ASSERT_GE(work.Width(), 1000);  // the tests' screen: 1280 × 1024
+  struct Case {
+    const char* what;
+    RECT stored;  // left, top, right, bottom
+    RECT opened;
+  };
+  const int centre_x = work.Left + work.Width() / 2, centre_y = work.Top + work.Height() / 2;
   const Case cases[] = {
-      {"on the screen", {100, 80, 1100, 780}, true},
-      // The left part beyond the left edge: the title bar is still there.
-      {"partly off to the left", {-200, 100, 800, 800}, true},
-      {"partly off at the bottom right", {work.Right - 300, work.Bottom - 200, work.Right + 700, work.Bottom + 500}, true},
+      {"on the screen", {100, 80, 1100, 780}, {100, 80, 1100, 780}},
+      {"partly off to the left", {-200, 100, 800, 800}, {work.Left, 100, work.Left + 1000, 800}},
+      {"partly off at the bottom right", {work.Right - 300, work.Bottom - 200, work.Right + 700, work.Bottom + 500},
+       {work.Right - 1000, work.Bottom - 700, work.Right, work.Bottom}},
+      {"stored on a larger screen", {1200, 500, 1968, 1007}, {work.Right - 768, 500, work.Right, 1007}},
       // A second display to the right that has gone, and one above.
-      {"wholly off to the right", {5000, 5000, 6000, 5700}, false},
-      {"title bar above the screen", {100, -800, 1100, -100}, false},
+      {"wholly off to the right", {5000, 5000, 6000, 5700}, {centre_x - 500, centre_y - 350, centre_x + 500, centre_y + 350}},
+      {"above the screen", {100, -800, 1100, -100}, {centre_x - 500, centre_y - 350, centre_x + 500, centre_y + 350}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StoreFrame(c.stored.left, c.stored.top, c.stored.right - c.stored.left, c.stored.bottom - c.stored.top);
     const RECT r = OpenedFrame();
-    if (c.restored) {
-      EXPECT_EQ(r.left, c.stored.left);
-      EXPECT_EQ(r.top, c.stored.top);
-      EXPECT_EQ(r.right, c.stored.right);
-      EXPECT_EQ(r.bottom, c.stored.bottom);
-    } else {
-      // The default place: its default size, centred on the primary display.
-      const SIZE standard = ::win32::WindowSizeForClient(
-          {TfrmPixcheck::kDefaultClientWidth, TfrmPixcheck::kDefaultClientHeight},
-          WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES, false, 96);
-      EXPECT_EQ(r.right - r.left, standard.cx);
-      EXPECT_EQ(r.bottom - r.top, standard.cy);
-      EXPECT_EQ(r.left - work.Left, work.Right - r.right) << r.left;
-      EXPECT_NEAR(r.top - work.Top, work.Bottom - r.bottom, 1) << r.top;
-    }
+    EXPECT_EQ(r.left, c.opened.left);
+    EXPECT_EQ(r.top, c.opened.top);
+    EXPECT_EQ(r.right, c.opened.right);
+    EXPECT_EQ(r.bottom, c.opened.bottom);
   }
+  RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
+}
+
+// Opened where it had to be cut and moved, and closed untouched: the place
+// the user chose is stored again, not the one it was fitted to.
+TEST(PixcheckPlacement, AFrameOnlyFittedToTheScreenKeepsTheStoredPlace) {
+  StoreFrame(300, 150, 1600, 1200);
+  {
+    TfrmPixcheck form(GetModuleHandleW(nullptr));
+    form.Create({});
+    RECT r{};
+    GetWindowRect(form.Handle(), &r);
+    const base::ScreenRect work = ::win32::PrimaryWorkArea();
+    EXPECT_EQ(r.right - r.left, work.Width());
+    SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(StoredText(L"Left"), L"300");
+  EXPECT_EQ(StoredText(L"Top"), L"150");
+  EXPECT_EQ(StoredText(L"Width"), L"1600");
+  EXPECT_EQ(StoredText(L"Height"), L"1200");
   RegDeleteTreeW(HKEY_CURRENT_USER, kSettingsKey);
 }
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "viewer/advice.h"
+#include "viewer/input.h"
 #include "viewer/words.h"
 #include "pixcheck_driver.h"
 #include "scenes.h"

@@ -10,7 +10,7 @@ shot=$dir/screen.png
 export CWV_PIXCHECK_XSHOT="Z:${shot//\//\\}"
 # The test's slot (its prefix and display) is taken here, as the picture is
 # taken of that display.
-. "$(dirname "$0")/../../../scripts/wine-slot-env.sh"
+. "$(dirname "$0")/../../../scripts/lib/wine-slot-env.sh"
 "$@" &
 test_pid=$!
 while kill -0 "$test_pid" 2>/dev/null; do

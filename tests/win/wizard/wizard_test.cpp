@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "base/win32/dpi.h"
 #include "converter/win32/control_ids.h"
 #include "fixtures.h"
 #include "real_input.h"
@@ -344,7 +346,8 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
     RECT r;
     GetWindowRect(window, &r);
     if (n == 1) {
-      EXPECT_EQ(r.left, -200);
+      // Moved in from beyond the left edge of the screen.
+      EXPECT_EQ(r.left, 0);
       EXPECT_EQ(r.top, 40);
     }
     if (n == 2) {
@@ -354,19 +357,27 @@ TEST_F(Wizard, StoredOptionsAreRestored) {
   }
 }
 
-// A stored position is used while the title bar can still be grabbed on the
-// screen's work area; where no monitor is any more, the window opens centred.
-TEST_F(Wizard, AStoredPositionIsUsedWhileTheTitleBarIsOnTheScreen) {
+// A stored position is used where the whole window is inside the screen's
+// work area; where part of it is, the window is moved the least way that
+// brings it wholly inside, so that its title bar and its buttons can be
+// reached; where none of it is (a monitor that has gone), it opens centred.
+TEST_F(Wizard, AStoredPositionIsMovedWhollyIntoTheWorkArea) {
+  const base::ScreenRect work = win32::PrimaryWorkArea();
   struct Case {
     const char* left;
     const char* top;
-    bool kept;
+    // Where it opens: the stored value, or the work area's edge (-1 left or
+    // top, 1 right or bottom), or centred (2).
+    int x, y;
   };
   const Case cases[] = {
-      {"123", "87", true},     // on the screen
-      {"-200", "40", true},    // partly off at the left, still reachable
-      {"5000", "5000", false}, // a monitor that is gone
-      {"100", "-300", false},  // the title bar above the screen
+      {"123", "87", 0, 0},       // on the screen
+      {"-200", "40", -1, 0},     // partly off at the left
+      {"5000", "5000", 2, 2},    // a monitor that is gone
+      {"100", "-300", 0, -1},    // the title bar above the screen
+      {"100", "1000", 0, 1},     // its lower part below the screen
+      {"1100", "100", 1, 0},     // its right part beside the screen
+      {"100", "5000", 2, 2},     // wholly below the screen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.left) + ", " + c.top);
@@ -375,13 +386,94 @@ TEST_F(Wizard, AStoredPositionIsUsedWhileTheTitleBarIsOnTheScreen) {
     Launch();
     RECT r;
     GetWindowRect(window, &r);
-    if (c.kept) {
-      EXPECT_EQ(r.left, std::atoi(c.left));
-      EXPECT_EQ(r.top, std::atoi(c.top));
-    } else {
-      EXPECT_EQ(r.left, GetSystemMetrics(SM_CXSCREEN) / 2 - (r.right - r.left) / 2);
-      EXPECT_EQ(r.top, GetSystemMetrics(SM_CYSCREEN) / 2 - (r.bottom - r.top) / 2);
-    }
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    auto expected = [](int where, const char* stored, int low, int high, int size) {
+      switch (where) {
+        case -1: return low;
+        case 1: return high - size;
+        case 2: return low + (high - low) / 2 - size / 2;
+        default: return std::atoi(stored);
+      }
+    };
+    EXPECT_EQ(r.left, expected(c.x, c.left, work.Left, work.Right, w));
+    EXPECT_EQ(r.top, expected(c.y, c.top, work.Top, work.Bottom, h));
+    EXPECT_TRUE(r.left >= work.Left && r.top >= work.Top && r.right <= work.Right && r.bottom <= work.Bottom);
+    CloseAndWait();
+  }
+}
+
+// Run by tests/win/with_screens.sh on a laptop's screen with a task bar:
+// closed centred on 1920 × 1080 at 100 % (721, 388), the wizard opens at
+// this screen's scaling wholly inside its work area, every button of its
+// bottom row on it.
+TEST_F(Wizard, OnThisScreenAPlaceStoredOnALargerOneOpensWhollyInsideTheWorkArea) {
+  const char* dpi_text = std::getenv("CWV_SCREEN_DPI");
+  const char* size = std::getenv("CWV_SCREEN_SIZE");
+  const char* bar = std::getenv("CWV_TASK_BAR");
+  if (!dpi_text || !size || !bar) GTEST_SKIP() << "run by tests/win/with_screens.sh";
+  const UINT dpi = static_cast<UINT>(std::atoi(dpi_text));
+  const base::ScreenRect work = win32::PrimaryWorkArea();
+  const int thick = win32::ScaleForDpi(48, dpi);
+  if (std::string(bar) == "bottom") {
+    EXPECT_EQ(work.Bottom, GetSystemMetrics(SM_CYSCREEN) - thick);
+  } else if (std::string(bar) == "left") {
+    EXPECT_EQ(work.Left, thick);
+  }
+  const harness::ScopedLogPixels scaling(dpi);
+  Store({{L"Left", "721"}, {L"Top", "388"}});
+  Launch();
+  RECT client;
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, win32::ScaleForDpi(473, dpi)) << "not laid out at " << dpi << " DPI";
+  auto inside = [&](const RECT& r) {
+    return r.left >= work.Left && r.top >= work.Top && r.right <= work.Right && r.bottom <= work.Bottom;
+  };
+  RECT r;
+  GetWindowRect(window, &r);
+  EXPECT_TRUE(inside(r)) << r.left << "," << r.top << " " << r.right << "," << r.bottom;
+  for (int id : {ids::kHelp, ids::kBack, ids::kNext, ids::kClose}) {
+    RECT b;
+    GetWindowRect(C(id), &b);
+    EXPECT_TRUE(IsWindowVisible(C(id)) && inside(b)) << Text(id);
+  }
+  SaveScreenshot(window, std::string("wizard-screen-") + size + "-dpi" + dpi_text + "-task-bar-" + bar);
+  CloseAndWait();
+}
+
+// Run by tests/win/with_two_monitors.sh: the second monitor (1024 × 768)
+// left of the primary one, at negative x. A stored position opens on the
+// monitor that holds most of the window, wholly inside it.
+TEST_F(Wizard, OnTwoMonitorsAStoredPositionOpensOnTheOneThatHoldsMostOfIt) {
+  const std::vector<win32::Monitor> monitors = win32::Monitors();
+  if (monitors.size() != 2) GTEST_SKIP() << "run by tests/win/with_two_monitors.sh";
+  const base::ScreenRect primary = monitors[0].Work, second = monitors[1].Work;
+  ASSERT_LT(second.Left, 0);
+  struct Case {
+    const char* left;
+    const char* top;
+    bool on_second;
+    // Where it opens: the stored value, or the monitor's edge (-1 left or
+    // top, 1 right or bottom).
+    int x, y;
+  };
+  const Case cases[] = {
+      {"-1000", "100", true, 0, 0},   // wholly on the second
+      {"-1100", "600", true, -1, 1},  // beyond its left edge and bottom
+      {"-300", "100", true, 1, 0},    // across both, more on the second
+      {"-100", "900", false, -1, 1},  // below the second, partly on the primary
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.left) + ", " + c.top);
+    ForgetStoredOptions();
+    Store({{L"Left", c.left}, {L"Top", c.top}});
+    Launch();
+    RECT r;
+    GetWindowRect(window, &r);
+    const base::ScreenRect& work = c.on_second ? second : primary;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    EXPECT_EQ(r.left, c.x < 0 ? work.Left : c.x > 0 ? work.Right - w : std::atoi(c.left));
+    EXPECT_EQ(r.top, c.y < 0 ? work.Top : c.y > 0 ? work.Bottom - h : std::atoi(c.top));
+    EXPECT_TRUE(r.left >= work.Left && r.top >= work.Top && r.right <= work.Right && r.bottom <= work.Bottom);
     CloseAndWait();
   }
 }

@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../../.." && pwd)
-. "$root/scripts/wine-env.sh"
+. "$root/scripts/lib/wine-env.sh"
 export LC_ALL=ja_JP.UTF-8
 CWV_SCREEN=800x600x24 cwv_wine_start "${1:?prefix folder}"
 trap cwv_wine_stop EXIT

@@ -11,7 +11,8 @@ cwv_start_xvfb() {
   local size=${CWV_SCREEN:-1280x1024x24} fifo n=""
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # shellcheck disable=SC2086
+  Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp ${CWV_XVFB_OPTIONS:-} 3>"$fifo" >/dev/null 2>&1 &
   CWV_XVFB_PID=$!
   read -r -t 60 n <"$fifo" || true
   rm -f "$fifo"

@@ -3,7 +3,7 @@
 # cross build:
 #   wine-run.sh --prefix <wineprefix> program.exe [args...]
 # Under the test command, the slot that ctest gave the test (its own prefix
-# and display, scripts/wine-slots.sh) wins; otherwise WINEPREFIX, WINEDEBUG
+# and display, scripts/lib/wine-slots.sh) wins; otherwise WINEPREFIX, WINEDEBUG
 # and DISPLAY from the caller's environment win over --prefix.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,8 +1,8 @@
-# Sourced by the test command after scripts/wine-env.sh: "slots" in which the Windows suites run side
+# Sourced by the test command after scripts/lib/wine-env.sh: "slots" in which the Windows suites run side
 # by side. A slot is a Wine prefix and an Xvfb display of its own, for one
 # code page; ctest hands each running suite one slot (its resource
 # allocation, from the file that cwv_slots_start writes), and
-# scripts/wine-slot-env.sh turns that allocation into WINEPREFIX and DISPLAY.
+# scripts/lib/wine-slot-env.sh turns that allocation into WINEPREFIX and DISPLAY.
 #   cwv_slots_start <tree> <count>   prepares <count> slots per code page
 #   cwv_slots_stop                   stops their wineservers and displays
 #

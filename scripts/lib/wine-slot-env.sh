@@ -1,6 +1,6 @@
-# Sourced by scripts/wine-run.sh and by the wrappers of suites that need the
+# Sourced by scripts/lib/wine-run.sh and by the wrappers of suites that need the
 # display before the program starts: when ctest has given this test a slot
-# (see scripts/wine-slots.sh), takes that slot's Wine prefix and display,
+# (see scripts/lib/wine-slots.sh), takes that slot's Wine prefix and display,
 # unless the caller chose a prefix or a display of its own (or no display). Also names the
 # test's GoogleTest report after the test, in CWV_RESULTS_DIR.
 if [ -z "${CWV_SLOT_TAKEN:-}" ] && [ -n "${CWV_SLOTS_DIR:-}" ] && [ "${CTEST_RESOURCE_GROUP_COUNT:-0}" -ge 1 ]; then

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""Checks what the README and the Japanese read-me say about the release
-against the one list of shipped files and the files themselves:
+"""Checks what the documentation and the Japanese read-me say about the
+release against the one list of shipped files and the files themselves:
 
-  the README's release section names, in its paragraph on what the zip
-  holds, every file of docs/shipped-files.txt and no other;
+  the release page (docs/release.md) names, in its paragraph on what the
+  zip holds, every file of docs/shipped-files.txt and no other;
   the read-me's list of the folder's contents names the same files;
-  every size the README states of a shipped file holds: "`F` ... ships at
-  N bytes" exactly, "`F` ... ships under [its limit of] X MB" as a bound.
+  every size that the README or a page of docs/ states of a shipped file
+  holds: "`F` ... ships at N bytes" exactly, "`F` ... ships under [its
+  limit of] X MB" as a bound.
 
 Prints one line per check ("ok: ..." or "FAILED: ...") and last
 "docs-check: N passed, M failed"; exits 1 on any failure.
 
-usage: check-release-docs.py <shipped list> <README.md> <read-me source> <stage folder>
+usage: check-release-docs.py <shipped list> <release page> <read-me source> <stage folder>
+(the README and the other pages are found beside the release page)
 """
 import os
 import re
@@ -28,10 +30,9 @@ def shipped(path):
 
 
 def readme_paragraph(text):
-    """The names in backticks of the release section's paragraph on what
-    the zip holds (the one that begins 'makes the zip')."""
-    section = text.split("\n## The release\n", 1)[1].split("\n## ", 1)[0]
-    paragraph = next(p for p in section.split("\n\n") if p.startswith("makes the zip"))
+    """The names in backticks of the release page's paragraph on what the
+    zip holds (the one that begins 'makes the zip')."""
+    paragraph = next(p for p in text.split("\n\n") if p.startswith("makes the zip"))
     return [n for n in re.findall(r"`([^`]+)`", paragraph) if re.fullmatch(r"[\w-]+(\.\w+)?", n) and
             (re.search(r"\.\w+$", n) or n.isupper())]
 
@@ -66,6 +67,10 @@ def main(argv):
         return 2
     names = shipped(argv[1])
     readme = open(argv[2], encoding="utf-8").read()
+    docs = os.path.dirname(os.path.abspath(argv[2]))
+    pages = [os.path.join(os.path.dirname(docs), "README.md")] + \
+        sorted(os.path.join(docs, n) for n in os.listdir(docs) if n.endswith(".md"))
+    every_page = "\n".join(open(p, encoding="utf-8").read() for p in pages)
     readme_ja = open(argv[3], encoding="utf-8").read()
     stage = argv[4]
     results = []
@@ -81,9 +86,9 @@ def main(argv):
                    (["names " + ", ".join(extra) + ", which does not ship"] if extra else [])
         check(what, "; ".join(problems) if problems else None)
 
-    same("the README's release section names the shipped files", readme_paragraph(readme))
+    same("the release page names the shipped files", readme_paragraph(readme))
     same("the read-me names the shipped files", readme_ja_names(readme_ja))
-    stated = sizes(readme, names, stage)
+    stated = sizes(every_page, names, stage)
     for what, problem in stated:
         check(what, problem)
     passed = sum(results)

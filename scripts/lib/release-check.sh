@@ -3,9 +3,9 @@
 # clone of HEAD, what its zip holds, and the programs' headers and resources
 # read from the files. Prints "ok: ..." or "!! ..." per check and ends with
 # "release-check: N passed, N failed"; exits non-zero on any failure.
-#   scripts/release-check.sh <results folder>
+#   scripts/lib/release-check.sh <results folder>
 set -uo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 results=${1:-$root/build/results}
 mkdir -p "$results"
@@ -50,7 +50,7 @@ has_notices() { # every library linked in, with a phrase of its licence
 notices_miss_a_holder() {
   local doctored=$results/notices-without-a-holder.txt out
   grep -v "Makoto Matsumoto and Takuji Nishimura" "$1" >"$doctored"
-  if out=$(python3 scripts/notices.py check "$cache_dir" "$doctored"); then return 1; fi
+  if out=$(python3 scripts/lib/notices.py check "$cache_dir" "$doctored"); then return 1; fi
   echo "$out"
   grep -q "holder 'Makoto Matsumoto and Takuji Nishimura' is not in the notices" <<<"$out"
 }
@@ -75,9 +75,9 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   verdict "the zip holds what a user installs" diff <(zip_listing "$zip_file") <(expected_listing "Cwvpack-$version")
   verdict "a notice for each library linked in" has_notices "$stage/THIRD-PARTY-NOTICES.txt"
   verdict "the notices hold every holder and licence of the files compiled in" \
-    python3 scripts/notices.py check "$cache_dir" "$stage/THIRD-PARTY-NOTICES.txt"
+    python3 scripts/lib/notices.py check "$cache_dir" "$stage/THIRD-PARTY-NOTICES.txt"
   verdict "the notices check fails when a holder is taken out" notices_miss_a_holder "$stage/THIRD-PARTY-NOTICES.txt"
-  python3 scripts/check-release-docs.py docs/shipped-files.txt README.md docs/release-readme.ja.txt "$stage" |
+  python3 scripts/lib/check-release-docs.py docs/shipped-files.txt docs/release.md docs/release-readme.ja.txt "$stage" |
     tee "$results/docs-check.txt" | grep -v '^ok: '
   read -r docs_ok docs_bad < <(sed -n 's/^docs-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/docs-check.txt")
   passed=$((passed + ${docs_ok:-0}))
@@ -93,7 +93,7 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
     "$clone/build/release/windows/host/cwvstub" unpack "$unpacked/Cwvpack-$version/$stub.dat" "$players/$stub.player.exe" \
       --key-file "$unpacked/Cwvpack-$version/Cwvpack.ini" >>"$results/release.log" 2>&1
   done
-  verdict "no shipped file names a folder of the build machine" python3 scripts/check-host-paths.py \
+  verdict "no shipped file names a folder of the build machine" python3 scripts/lib/check-host-paths.py \
     --folder "$cache_dir" --folder "$root" --folder "$clone" "$zip_file" "$unpacked/Cwvpack-$version" "$players" \
     "$clone/build/release/windows/help/stage"
   # The same package made from build/windows, another folder and another
@@ -102,7 +102,7 @@ if git clone -q "$root" "$clone" >>"$results/release.log" 2>&1 &&
   verdict "the release command on build/windows" bash -c "CWV_RELEASE_TREE='$root/build/windows' \
     CWV_RELEASE_DIR='$root/build/release-local' scripts/release.sh" &&
     verdict "the zip made from build/windows is byte-identical" cmp "$zip_file" "$local_zip"
-  python3 scripts/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct "$commit")" --readme README.md \
+  python3 scripts/lib/check-pe.py "$stage" "$version" --epoch "$(git log -1 --format=%ct "$commit")" --readme README.md \
     --help-page "$clone/build/release/windows/help/configured/index.html" | tee "$results/pe-check.txt" | grep -v '^ok: '
   read -r pe_ok pe_bad < <(sed -n 's/^pe-check: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' "$results/pe-check.txt")
   passed=$((passed + ${pe_ok:-0}))

@@ -1,0 +1,25 @@
+#pragma once
+// What the files of the match viewer's window share and nobody else needs:
+// its colours, its own message, the zoom step, and the veil over a picture
+// of the previous request.
+
+#include <windows.h>
+
+namespace imagefinder::win32::form {
+
+inline constexpr UINT kSearchDone = WM_APP + 1;  // the worker has an answer
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kFoundColour = RGB(0, 200, 0);
+inline constexpr COLORREF kMissedColour = RGB(230, 0, 0);
+// The runner-ups: apart from both verdict colours and from the heat map's
+// hot end.
+inline constexpr COLORREF kRunnerColour = RGB(255, 0, 255);
+inline constexpr COLORREF kWarningColour = RGB(200, 0, 0);
+// One notch of the wheel, one press of + or −.
+inline constexpr double kZoomStep = 1.25;
+
+// A pale veil over a picture of the previous request, with the words at
+// its top when there are any.
+void Veil(HDC dc, const RECT& r, HFONT font, const char* words);
+
+}  // namespace imagefinder::win32::form
