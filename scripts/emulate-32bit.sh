@@ -18,7 +18,7 @@
 # with apt lists of its own that leave the system's sources alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/apt-archive.sh"
+. "$here/lib/apt-archive.sh"
 
 mode=${1:-auto}
 CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}

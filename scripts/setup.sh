@@ -12,7 +12,7 @@
 # Every step checks whether it is already done, so a second run takes seconds.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/apt-archive.sh"
+. "$here/lib/apt-archive.sh"
 
 CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
 JOBS=${CWV_JOBS:-$(nproc)}

@@ -13,7 +13,7 @@ root=$(cd "$(dirname "$0")/../../.." && pwd)
 # the emulator names, else the caller's.
 default_prefix=
 if [ "${2:-}" = --prefix ]; then default_prefix=$3; fi
-. "$root/scripts/wine-slot-env.sh"
+. "$root/scripts/lib/wine-slot-env.sh"
 prefix=${WINEPREFIX:-${default_prefix:-$HOME/.wine}}
 
 dir=$(mktemp -d)
