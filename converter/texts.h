@@ -144,6 +144,43 @@ inline constexpr std::string_view kPartialFolderAdvice =
 // without room.
 inline constexpr std::string_view kDiskFullReason = "ディスクの空きがありません。";
 
+// --- The wizard's window (converter/win32/). ---
+// C strings, for the window's layout table.
+
+// "Weavepacker Pro　Version9.0", with an ideographic space.
+inline constexpr char kWizardCaption[] = "Weavepacker Pro\u3000Version9.0";
+inline constexpr char kWelcomeText[] =
+    "Weavepacker Pro へようこそ！\r\n\r\n"
+    "このツールはClickweaver Proで作成された設定ファイル(*.cwv)をClickweaver Proがインストールされていない環境でも実行できるよう、"
+    "実行ファイル(*.exe)に変換するアプリケーションです。\r\n\r\n"
+    "このツールを使って変換された実行ファイルは、ご自由に配布していただくことが可能です。";
+inline constexpr char kChooseSettingsLabel[] = "変換するClickweaver設定ファイルの選択：";
+inline constexpr char kVisibilityLabel[] = "作成する実行ファイルの可視性";
+inline constexpr char kHiddenOption[] = "何も表示しない(&F)";
+inline constexpr char kTrayOption[] = "トレイアイコンで表示する(&T)";
+inline constexpr char kStartAtLaunchOption[] = "起動と同時に再生(&R)";
+inline constexpr char kExitAtEndOption[] = "最後まで再生したら終了(&D)";
+inline constexpr char kExitOnKeyOption[] = "再生・停止の制御キーで終了(&K)";
+inline constexpr char kNoteMark[] = "※";
+inline constexpr char kControlKeyNote[] = "安全に処理を途中停止できるよう、できる限り再生・停止の制御キーはClickweaver側で設定しておいてください。";
+inline constexpr char kNameStepText[] = "作成する実行ファイルの名前を決めて下さい。\r\n\r\n特に問題がなければ[次へ]を押すと、元の設定ファイルと同じ場所に実行ファイルが作成されます。";
+inline constexpr char kFileNameLabel[] = "ファイル名：";
+inline constexpr char kDoneStepText[] = "実行ファイルの作成が完了しました。\r\n\r\n作成した実行ファイルをどうぞご活用下さい！";
+inline constexpr char kOpenFolderButton[] = "作成先のフォルダを開く(&F)";
+inline constexpr char kRestartLink[] = "最初に戻る";
+inline constexpr char kHelpButton[] = "ヘルプ(&H)";
+inline constexpr char kBackButton[] = "< 戻る(&B)";
+inline constexpr char kNextButton[] = "次へ(&N) >";
+inline constexpr char kCloseButton[] = "閉じる(&C)";
+// The open-file dialog's descriptions, and the browse button's tooltip.
+inline constexpr char kSettingsFilter[] = "Clickweaver Pro設定ﾌｧｲﾙ(*.cwv)";
+inline constexpr char kUacSettingsFilter[] = "Clickweaver Pro(UACﾓｰﾄﾞ)設定ﾌｧｲﾙ(*.cwvu)";
+inline constexpr char kBrowseTooltip[] = "開く";
+// The captions of the converter's message boxes.
+inline constexpr std::string_view kWarningCaption = "警告";
+inline constexpr std::string_view kInformationCaption = "情報";
+inline constexpr std::string_view kConfirmCaption = "確認";
+
 // --- A run that ended before it finished (starter_report.h). ---
 
 // The line of Cwvpack.com when the converter it started ended without

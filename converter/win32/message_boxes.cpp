@@ -2,6 +2,7 @@
 
 #include "base/utf.h"
 #include "base/win32/handles.h"
+#include "converter/texts.h"
 
 namespace win32 {
 namespace {
@@ -33,15 +34,15 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 }
 
 void WinMessageBoxes::Warning(const std::string& text) {
-  ShowMessageBox(owner_(), text, "警告", MB_OK | MB_ICONWARNING);
+  ShowMessageBox(owner_(), text, std::string(converter::kWarningCaption), MB_OK | MB_ICONWARNING);
 }
 
 void WinMessageBoxes::Information(const std::string& text) {
-  ShowMessageBox(owner_(), text, "情報", MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(owner_(), text, std::string(converter::kInformationCaption), MB_OK | MB_ICONINFORMATION);
 }
 
 bool WinMessageBoxes::Confirm(const std::string& text) {
-  return ShowMessageBox(owner_(), text, "確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return ShowMessageBox(owner_(), text, std::string(converter::kConfirmCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void WinMessageBoxes::ShowError(const std::string& text) {
