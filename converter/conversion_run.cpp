@@ -86,8 +86,8 @@ std::string OneLine(std::string_view text, bool statements = false) {
 // answer is written too.
 class CallerBoxes : public MessageBoxes {
  public:
-  CallerBoxes(SystemServices& system, std::string settings_path, bool companions)
-      : system_(system), prefix_(settings_path.empty() ? std::string() : settings_path + ": "),
+  CallerBoxes(CallerLines& caller, std::string settings_path, bool companions)
+      : caller_(caller), prefix_(settings_path.empty() ? std::string() : settings_path + ": "),
         companions_(companions) {}
 
   void Warning(const std::string& text) override { Line("警告: " + OneLine(text)); }
@@ -100,9 +100,9 @@ class CallerBoxes : public MessageBoxes {
   void ShowError(const std::string& text) override { Line("エラー: " + OneLine(text, true)); }
 
  private:
-  void Line(const std::string& text) { system_.WriteToCaller(prefix_ + text); }
+  void Line(const std::string& text) { caller_.WriteToCaller(prefix_ + text); }
 
-  SystemServices& system_;
+  CallerLines& caller_;
   std::string prefix_;
   bool companions_;
 };
