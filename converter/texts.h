@@ -10,6 +10,52 @@
 
 namespace converter {
 
+// --- The command line (command_line.h). ---
+
+// The usage text, lines separated by "\r\n": the forms of the command line,
+// every switch and every exit code.
+inline constexpr std::string_view kUsageText =
+    "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]\r\n"
+    "  /quiet                  画面もメッセージボックスも出さず、メッセージを呼び出し元に書き出す (ディスプレイがなくても変換できる)\r\n"
+    "  /companions:yes|no      必要ファイルをコピーするか (/quiet のときの既定は no)\r\n"
+    "  /out:<パス>             作成する実行ファイル (フォルダなら、その中に設定ファイルと同じ名前で)\r\n"
+    "  /visibility:hidden|tray 何も表示しない / トレイアイコンで表示する\r\n"
+    "  /start:on|off           起動時に再生を始める\r\n"
+    "  /exit:on|off            再生が終わったら終了する\r\n"
+    "  /ctrlkey:on|off         操作キーで終了する\r\n"
+    "スイッチは / でも - でも始められ、大文字と小文字を区別せず、それぞれ一度だけ指定できます。\r\n"
+    "指定しなかった設定には、前回ウィザードで選んだ内容が使われます。\r\n"
+    "Cwvpack.exe /? はこの説明を表示します。/s、-S、-s<パス> はウィザードを開きます。\r\n"
+    "コンソールでは Cwvpack (Cwvpack.com) と入力すると、変換の終わりを待って終了コードを返します。\r\n"
+    "終了コード:\r\n"
+    "  0  実行ファイルを作成した\r\n"
+    "  1  予期しないエラー、他のプログラムが WeavepackerMutex を持っている、または /quiet なしでウィンドウを作成できない (ディスプレイがない)\r\n"
+    "  2  スイッチの誤り (何も変換していない)\r\n"
+    "  3  設定ファイルがない、読めない、2 GB 以上ある、または変換に使う一時ファイル\r\n"
+    "  4  設定ファイルの形式が違う\r\n"
+    "  5  プレイヤーファイルがない、読めない、復号できない、または壊れている\r\n"
+    "  6  実行ファイルを書き込めない (フォルダがない、ディスクがいっぱい、使用中、読み取り専用、2 GB 以上になる、設定ファイルや一時ファイルや変換プログラム自身のファイルと同じ)\r\n"
+    "  7  他の変換が終わらず、作成を始められなかった\r\n"
+    "  8  (Cwvpack.com のみ) Cwvpack.exe が変換の途中で終了した (強制終了、異常終了)。実行ファイルは作成していない";
+// The usage errors: the switch as given, in 「」, between the parts.
+inline constexpr std::string_view kQuoteOpen = "「";
+inline constexpr std::string_view kQuoteClose = "」";
+inline constexpr std::string_view kSwitchBefore = "スイッチ ";
+inline constexpr std::string_view kUnknownSwitchAfter = " は使えません。";
+inline constexpr std::string_view kRepeatedSwitchAfter = " が二度指定されています。";
+// After "スイッチ /<name>".
+inline constexpr std::string_view kNoValueMiddle = " に値は付けられません: ";
+inline constexpr std::string_view kNeedsPathMiddle = " にはパスが必要です: ";
+// After the switch: the name, ":", the values it takes, then the end.
+inline constexpr std::string_view kBadValueMiddle = " の値が違います。/";
+inline constexpr std::string_view kBadValueAfter = " のどれかを指定して下さい。";
+// Hidden with one of the three options said off, around that switch.
+inline constexpr std::string_view kHiddenConflictBefore = "/visibility:hidden と ";
+inline constexpr std::string_view kHiddenConflictAfter =
+    " は同時に指定できません。何も表示しない実行ファイルは、起動時に再生を始め、再生の終了時と操作キーで終了します。";
+inline constexpr std::string_view kStoredHiddenBefore = "保存されている設定は「何も表示しない」のため、";
+inline constexpr std::string_view kStoredHiddenAfter = " は指定できません。/visibility:tray と一緒に指定して下さい。";
+
 // --- The step machine and the run (conversion_run.h). ---
 
 inline constexpr std::string_view kTitleStep0 = "Clickweaver設定ファイルの選択";
@@ -176,6 +222,18 @@ inline constexpr char kCloseButton[] = "閉じる(&C)";
 inline constexpr char kSettingsFilter[] = "Clickweaver Pro設定ﾌｧｲﾙ(*.cwv)";
 inline constexpr char kUacSettingsFilter[] = "Clickweaver Pro(UACﾓｰﾄﾞ)設定ﾌｧｲﾙ(*.cwvu)";
 inline constexpr char kBrowseTooltip[] = "開く";
+// The buttons of the converter's message boxes, on every system language.
+inline constexpr std::string_view kOkButton = "OK";
+inline constexpr std::string_view kYesButton = "はい(&Y)";
+inline constexpr std::string_view kNoButton = "いいえ(&N)";
+// The stored options that cannot be written: around the key, the value.
+inline constexpr std::string_view kRegistryKeyBefore = "レジストリキー ";
+inline constexpr std::string_view kRegistryKeyAfter = " を作成できません";
+inline constexpr std::string_view kRegistryValueBefore = "レジストリ値 ";
+inline constexpr std::string_view kRegistryValueAfter = " を書き込めません";
+// Cwvpack.com's line when it cannot start the converter beside it.
+inline constexpr std::string_view kStartFailedBefore = "Cwvpack.com: ";
+inline constexpr std::string_view kStartFailedAfter = " を起動できません。";
 // The captions of the converter's message boxes.
 inline constexpr std::string_view kWarningCaption = "警告";
 inline constexpr std::string_view kInformationCaption = "情報";

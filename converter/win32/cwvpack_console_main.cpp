@@ -25,6 +25,7 @@
 #include "converter/command_line.h"
 #include "converter/exit_codes.h"
 #include "converter/starter_report.h"
+#include "converter/texts.h"
 
 namespace {
 
@@ -166,7 +167,8 @@ int wmain() {
     if (h) CloseHandle(h);
   if (!started) {
     // The same code as an unexpected error of the converter.
-    WriteError(L"Cwvpack.com: " + converter + L" を起動できません。\r\n");
+    WriteError(base::Widen(std::string(converter::kStartFailedBefore)) + converter +
+               base::Widen(std::string(converter::kStartFailedAfter)) + L"\r\n");
     return 1;
   }
   CloseHandle(pi.hThread);

@@ -17,10 +17,11 @@ LRESULT CALLBACK LabelButtons(int code, WPARAM wparam, LPARAM lparam) {
     if (std::wstring_view(cls) == L"#32770") {
       struct Label {
         int id;
-        const wchar_t* text;
+        std::string_view text;
       };
-      for (const Label& l : {Label{IDOK, L"OK"}, Label{IDYES, L"はい(&Y)"}, Label{IDNO, L"いいえ(&N)"}})
-        if (HWND button = GetDlgItem(box, l.id)) SetWindowTextW(button, l.text);
+      for (const Label& l : {Label{IDOK, converter::kOkButton}, Label{IDYES, converter::kYesButton},
+                             Label{IDNO, converter::kNoButton}})
+        if (HWND button = GetDlgItem(box, l.id)) SetWindowTextW(button, base::Widen(std::string(l.text)).c_str());
     }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);

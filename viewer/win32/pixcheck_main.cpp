@@ -13,7 +13,10 @@
 #include "base/system_error.h"
 #include "base/utf.h"
 #include "base/win32/caller_output.h"
+#include "viewer/texts.h"
 #include "viewer/win32/uniPixcheck.h"
+
+namespace texts = imagefinder::viewer::texts;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   // No system box for a path on a drive without a medium: a file that
@@ -30,12 +33,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     // No display: no box can say it either, so the caller reads it (its
     // console, or a line on the standard error it gave).
     const std::string reason = e.Code() ? base::SystemErrorText(static_cast<int>(e.Code())) : std::string();
-    win32::CallerOutput().WriteLine("Pixcheck: エラー: ウィンドウを作成できません。" + reason +
-                                    "Pixcheck は画面（ディスプレイ）のある所で起動して下さい。");
+    win32::CallerOutput().WriteLine(texts::Fill(texts::kNoWindowLine, {reason}));
     return 1;
   } catch (const std::exception& e) {
     if (!MessageBoxW(nullptr, base::Widen(e.what()).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR))
-      win32::CallerOutput().WriteLine("Pixcheck: エラー: " + std::string(e.what()));
+      win32::CallerOutput().WriteLine(texts::Fill(texts::kErrorLine, {e.what()}));
     return 1;
   }
 }
