@@ -123,4 +123,30 @@ TEST_F(FullDisk, TheTemporaryFoldersDriveFullNamesTheTemporaryFileAndTheFolderTo
   EXPECT_TRUE(Entries(small + "tmp\\").empty());
 }
 
+TEST_F(FullDisk, TheTemporaryFoldersDriveFullWhileThePlayerIsDecipheredNamesThePlayersFile) {
+  // Room for the settings' copy, not for the deciphered player.
+  MakeFolder(small + "tmp");
+  ULARGE_INTEGER available{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(base::Widen(small).c_str(), &available, nullptr, nullptr));
+  ASSERT_GT(available.QuadPart, 64u * 1024);
+  WriteBytes(small + "tmp\\filler", std::string(static_cast<size_t>(available.QuadPart - 64 * 1024), 'f'));
+  const std::string demo = data + "demo.cwv";
+  WriteBytes(demo, ReadBytes(ExampleFile("demo.cwv")));
+  SetEnvironmentVariableW(L"TMP", base::Widen(small + "tmp\\").c_str());
+  SetEnvironmentVariableW(L"TEMP", base::Widen(small + "tmp\\").c_str());
+  const PipedRun run = RunQuiet(install + "Cwvpack.exe", "-s \"" + demo + "\" /quiet");
+  SetEnvironmentVariableW(L"TMP", base::Widen(temp).c_str());
+  SetEnvironmentVariableW(L"TEMP", base::Widen(temp).c_str());
+  ASSERT_TRUE(run.exit_code.has_value()) << "still running";
+  EXPECT_EQ(*run.exit_code, 1u);
+  // The stub cipher's or the stream's own text first, then the file.
+  EXPECT_EQ(run.err.rfind(demo + ": エラー: ", 0), 0u) << run.err;
+  EXPECT_TRUE(run.err.ends_with(" 一時ファイル " + small + "tmp\\Player.dat を書き込めません。" + DiskFull() +
+                                "一時フォルダ（環境変数 TEMP の場所）のドライブの空きを増やすか、"
+                                "TEMP を空きのあるドライブのフォルダにして下さい。\r\n"))
+      << run.err;
+  EXPECT_FALSE(FileThere(data + "demo.exe"));
+  EXPECT_EQ(Entries(small + "tmp\\"), std::vector<std::string>{"filler"});
+}
+
 }  // namespace
