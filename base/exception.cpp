@@ -28,7 +28,7 @@ EFOpenError::EFOpenError(const std::string& path, int code)
 
 EReadError::EReadError() : Exception("ストリームからの読み込みエラー") {}
 
-EWriteError::EWriteError() : Exception("ストリームへの書き込みエラー") {}
+EWriteError::EWriteError(int code) : Exception("ストリームへの書き込みエラー"), code_(code) {}
 
 EOutOfMemory::EOutOfMemory(const std::string& path)
     : Exception("ファイル " + path + " の処理中にメモリが足りなくなりました。") {}

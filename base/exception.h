@@ -9,8 +9,17 @@ namespace base {
 
 class Exception : public std::runtime_error {
  public:
-  explicit Exception(const std::string& message) : std::runtime_error(message) {}
-  std::string Message() const { return what(); }
+  explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+  std::string Message() const { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+  // A caller that knows more (which file, why, what to do) adds it on a line
+  // of its own after the text, and passes the error on as it was.
+  void AddLine(const std::string& line) { message_ += "\r\n" + line; }
+  // The first line: the text as raised, before any line was added.
+  std::string FirstLine() const { return message_.substr(0, message_.find("\r\n")); }
+
+ private:
+  std::string message_;
 };
 
 // A read or write that the operating system refused. Carries the system's own
@@ -59,7 +68,12 @@ class EReadError : public Exception {
 };
 class EWriteError : public Exception {
  public:
-  EWriteError();
+  // code: the system's error code of the short write, 0 when it gave none.
+  explicit EWriteError(int code = 0);
+  int ErrorCode() const { return code_; }
+
+ private:
+  int code_ = 0;
 };
 
 // Memory ran out while a file was being worked on. The text names the file,

@@ -181,7 +181,7 @@ size_t FileStream::WriteSome(const void* buffer, size_t count) {
 
 void FileStream::WriteBuffer(const void* buffer, size_t count) {
   int code;
-  if (RawWrite(buffer, count, code) != count) throw EWriteError();
+  if (RawWrite(buffer, count, code) != count) throw EWriteError(code);
 }
 
 void FileStream::Close() {

@@ -8,6 +8,8 @@
 // reached (held by another program, a name the system rejects, a device
 // that is not ready) is never reported as missing.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace base {
@@ -17,6 +19,18 @@ namespace base {
 // errno elsewhere), on one line, without a trailing line break. Never empty:
 // a code the system has no text for is given by its number.
 std::string SystemErrorText(int code);
+
+// What kind of failure an error code is, for what a person can do about it.
+enum class ErrorKind {
+  Other,
+  DiskFull,  // no room left on the disk (on Windows ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL)
+  InUse,     // another program holds the file (ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION)
+};
+ErrorKind KindOfError(int code);
+
+// The bytes that the caller may still write on the disk of the folder;
+// nothing when the system cannot tell.
+std::optional<uint64_t> AvailableSpace(const std::string& folder);
 
 enum class PathKind {
   File,     // an existing file

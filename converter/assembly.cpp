@@ -5,14 +5,17 @@
 #include <memory>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "base/exception.h"
 #include "base/file_identity.h"
 #include "base/file_replace.h"
 #include "base/file_stream.h"
+#include "base/system_error.h"
 #include "base/utf.h"
 #include "converter/run_state.h"
 #include "converter/pe_image.h"
+#include "stubcipher/KeyPhrase.h"
 
 namespace converter {
 namespace {
@@ -134,6 +137,28 @@ class BurnAtExit {
 
 }  // namespace
 
+WriteFailure WhyWriteFailed(const std::string& path, int code) {
+  // A folder without room says why, whatever code the runtime gave the
+  // short write (its own, or none).
+  const auto space = base::AvailableSpace(FolderOf(path));
+  if (space && *space < kCopyChunk) return {base::ErrorKind::DiskFull, std::string(kDiskFullReason)};
+  if (code != 0) return {base::KindOfError(code), base::SystemErrorText(code)};
+  return {};
+}
+
+std::optional<int> WriteErrorCode(const std::exception& error) {
+  if (auto* e = dynamic_cast<const base::EWriteError*>(&error)) return e->ErrorCode();
+  if (auto* e = dynamic_cast<const base::EInOutError*>(&error)) return e->ErrorCode();
+  return std::nullopt;
+}
+
+void AddTemporaryWriteAdvice(base::Exception& error, const std::string& path, int code) {
+  const WriteFailure why = WhyWriteFailed(path, code);
+  error.AddLine(std::string(kTemporaryUnwritableBefore) + path + std::string(kTemporaryUnwritableAfter) + why.Reason +
+                std::string(why.Kind == base::ErrorKind::DiskFull ? kTemporaryDiskFullAdvice
+                                                                  : kTemporaryUnwritableAdvice));
+}
+
 std::string PlayerStubPath(RunState& run) {
   return run.ProgramFolder + (run.IsUacSettings ? run.StubFileCwvu : run.StubFileCwv);
 }
@@ -146,18 +171,76 @@ std::string ExecutablePath(RunState& run) {
 
 bool DecryptPlayerStub(RunState& run) {
   stubcipher::TBlowfish& cipher = run.Blowfish1();
-  cipher.SetKey(run.System().StubKeyPhrase());
+  const std::string phrase = run.System().StubKeyPhrase();
+  try {
+    cipher.SetKey(phrase);
+  } catch (stubcipher::EKeyError& e) {
+    // Where the phrase comes from, and what it is wrong with it (never the
+    // phrase itself: it is a secret).
+    e.AddLine(std::string(kKeyPhraseBefore) + run.ProgramFolder + std::string(stubcipher::kSettingsFileName) +
+              std::string(phrase.empty() ? kKeyPhraseEmptyAfter : kKeyPhraseTooLongAfter) +
+              std::string(kKeyPhraseAdvice));
+    throw;
+  }
   BurnAtExit burn(cipher);
   const std::string stub = PlayerStubPath(run);
   if (!base::FileExists(stub)) return false;
-  cipher.DecryptFile(stub, run.TempFolder + std::string(kPlayerFileName));
+  const std::string player = run.TempFolder + std::string(kPlayerFileName);
+  try {
+    cipher.DecryptFile(stub, player);
+  } catch (base::Exception& e) {
+    const std::string first = e.FirstLine();
+    if (first == "Blowfish: Input file not found") {
+      // The stub is there (asked above): the system says why it cannot be
+      // opened, asked once more.
+      int code = 0;
+      if (!base::FileStream::TryOpenRead(stub, base::Share::DenyWrite)) code = base::LastSystemError();
+      const bool in_use = code != 0 && base::KindOfError(code) == base::ErrorKind::InUse;
+      e.AddLine(std::string(kStubUnreadableBefore) + stub + std::string(kStubUnreadableAfter) +
+                (code != 0 ? base::SystemErrorText(code) : std::string()) +
+                std::string(in_use ? kStubInUseAdvice : kStubUnreadableAdvice));
+    } else if (first == "Blowfish: Could not open output file" || first == "Blowfish: Error writing output file") {
+      AddTemporaryWriteAdvice(e, player, 0);
+    } else if (const auto code = WriteErrorCode(e)) {
+      AddTemporaryWriteAdvice(e, player, *code);
+    }
+    throw;
+  }
   return true;
+}
+
+bool IsConverterFile(RunState& run, const std::string& path) {
+  std::vector<std::string> names(kConverterFiles.begin(), kConverterFiles.end());
+  names.push_back(run.StubFileCwv);
+  names.push_back(run.StubFileCwvu);
+  const auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  };
+  const std::string folder = FolderOf(path);
+  const bool in_program_folder = base::SameFile(folder.empty() ? "." : folder, run.ProgramFolder);
+  for (const std::string& name : names) {
+    if (in_program_folder && lower(FileNameOf(path)) == lower(name)) return true;
+    if (base::SameFile(path, run.ProgramFolder + name)) return true;
+  }
+  return false;
 }
 
 AssemblyResult AssembleExecutable(RunState& run) {
   const std::string target = ExecutablePath(run);
   if (base::SameFile(target, run.SettingsPath)) return AssemblyResult::OutputIsSettings;
+  if (IsConverterFile(run, target)) return AssemblyResult::OutputIsOwnFile;
 
+  // A stub that no key deciphers is refused before the key is asked for.
+  const std::string stub = PlayerStubPath(run);
+  if (base::FileExists(stub)) {
+    std::error_code ec;
+    const auto stub_size = std::filesystem::file_size(base::PathFromUtf8(stub), ec);
+    if (!ec && stub_size == 0) return AssemblyResult::StubEmpty;
+    if (!ec && stub_size % 8 != 0) return AssemblyResult::StubTruncated;
+  }
   if (!DecryptPlayerStub(run)) return AssemblyResult::MissingFiles;
   const std::string player = run.TempFolder + std::string(kPlayerFileName);
   const std::string attach = run.TempFolder + std::string(kAttachFileName);
@@ -174,8 +257,13 @@ AssemblyResult AssembleExecutable(RunState& run) {
     throw base::EFCreateError(target, std::string(kNoFileNameReason));
   if (IsFolder(target)) throw base::EFCreateError(target, std::string(kFolderOfTheNameReason));
 
+  if (IsFolder(PartialPath(target))) {
+    base::EFCreateError error(PartialPath(target), std::string(kFolderOfTheNameReason));
+    error.AddLine(std::string(kPartialFolderAdvice));
+    throw error;
+  }
   TemporaryFile temporary(PartialPath(target));
-  {
+  try {
     auto out = base::FileStream::TryCreate(temporary.Path(), base::Share::DenyAll);
     if (!out) throw base::EFCreateError(target, base::LastSystemError());
     auto buffer = std::make_unique<char[]>(kCopyChunk);
@@ -184,10 +272,28 @@ AssemblyResult AssembleExecutable(RunState& run) {
     AppendFile(*out, attach, buffer.get());
     run.View().SetProgress(100);
     out->Close();
+  } catch (base::Exception& e) {
+    // A write that fell short (a full disk): which file, why, what to do.
+    if (const auto code = WriteErrorCode(e)) {
+      const WriteFailure why = WhyWriteFailed(temporary.Path(), *code);
+      e.AddLine(std::string(kOutputUnwritableBefore) + target + std::string(kOutputUnwritableAfter) + why.Reason +
+                (why.Kind == base::ErrorKind::DiskFull ? std::string(kOutputDiskFullAdvice) : std::string()));
+    }
+    throw;
   }
-  // A scanner that still holds the new file or the old executable is waited out.
-  if (const int error = base::MoveReplacing(temporary.Path(), target); error != 0)
-    throw base::EFCreateError(target, error);
+  // A scanner that still holds the new file or the old executable is waited
+  // out. A file held for good is in use, whatever the move's own error says
+  // (denied access, where a program holds it without letting it be
+  // replaced): a second opening tells.
+  if (int error = base::MoveReplacing(temporary.Path(), target); error != 0) {
+    if (base::FileExists(target) && !base::FileStream::TryOpenRead(target, base::Share::DenyAll)) {
+      const int held = base::LastSystemError();
+      if (base::KindOfError(held) == base::ErrorKind::InUse) error = held;
+    }
+    base::EFCreateError failure(target, error);
+    if (base::KindOfError(error) == base::ErrorKind::InUse) failure.AddLine(std::string(kOutputInUseAdvice));
+    throw failure;
+  }
   temporary.Release();
   run.WrittenSize = SizeOf(target);
   return AssemblyResult::Written;

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "converter/texts.h"
+
 namespace converter {
 namespace {
 
@@ -71,7 +73,9 @@ bool IsKnownSwitch(std::string_view arg) {
   return s && Find(s->name);
 }
 
-std::string Quoted(std::string_view arg) { return "「" + std::string(arg) + "」"; }
+std::string Quoted(std::string_view arg) {
+  return std::string(kQuoteOpen) + std::string(arg) + std::string(kQuoteClose);
+}
 
 std::string ValuesText(const SwitchEntry& entry) {
   std::string text;
@@ -86,25 +90,26 @@ std::string ValuesText(const SwitchEntry& entry) {
 std::string ReadSwitch(std::string_view arg, bool (&seen)[std::size(kSwitches)], SilentSwitches& switches) {
   const auto s = Split(arg);
   const SwitchEntry* entry = s ? Find(s->name) : nullptr;
-  if (!entry) return "スイッチ " + Quoted(arg) + " は使えません。";
+  if (!entry) return std::string(kSwitchBefore) + Quoted(arg) + std::string(kUnknownSwitchAfter);
   const size_t index = static_cast<size_t>(entry - kSwitches);
-  if (seen[index]) return "スイッチ " + Quoted(arg) + " が二度指定されています。";
+  if (seen[index]) return std::string(kSwitchBefore) + Quoted(arg) + std::string(kRepeatedSwitchAfter);
   seen[index] = true;
 
   std::string value;
   if (entry->values.empty()) {
-    if (s->value) return "スイッチ /" + std::string(entry->name) + " に値は付けられません: " + Quoted(arg);
+    if (s->value)
+      return std::string(kSwitchBefore) + "/" + std::string(entry->name) + std::string(kNoValueMiddle) + Quoted(arg);
   } else if (entry->values.front().empty()) {
     if (!s->value || s->value->empty())
-      return "スイッチ /" + std::string(entry->name) + " にはパスが必要です: " + Quoted(arg);
+      return std::string(kSwitchBefore) + "/" + std::string(entry->name) + std::string(kNeedsPathMiddle) + Quoted(arg);
     value = *s->value;
   } else {
     value = s->value ? Lower(*s->value) : std::string();
     bool known = false;
     for (std::string_view v : entry->values) known = known || v == value;
     if (!known)
-      return "スイッチ " + Quoted(arg) + " の値が違います。/" + std::string(entry->name) + ":" + ValuesText(*entry) +
-             " のどれかを指定して下さい。";
+      return std::string(kSwitchBefore) + Quoted(arg) + std::string(kBadValueMiddle) + std::string(entry->name) + ":" +
+             ValuesText(*entry) + std::string(kBadValueAfter);
   }
 
   switch (entry->id) {
@@ -179,9 +184,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.UsageError = ReadSwitch(args[i], seen, switches);
   if (line.UsageError.empty() && switches.Visibility == Visibility::Hidden) {
     if (auto off = FirstSaidOff(switches))
-      line.UsageError = "/visibility:hidden と " + std::string(*off) +
-                        " は同時に指定できません。何も表示しない実行ファイルは、起動時に再生を始め、"
-                        "再生の終了時と操作キーで終了します。";
+      line.UsageError = std::string(kHiddenConflictBefore) + std::string(*off) + std::string(kHiddenConflictAfter);
   }
   if (line.UsageError.empty()) {
     switches.Quiet = line.Switches.Quiet;
@@ -196,8 +199,7 @@ std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, c
   if (switches.Visibility) o.Visibility = *switches.Visibility;
   if (o.Visibility == Visibility::Hidden) {
     if (auto off = FirstSaidOff(switches)) {
-      error = "保存されている設定は「何も表示しない」のため、" + std::string(*off) +
-              " は指定できません。/visibility:tray と一緒に指定して下さい。";
+      error = std::string(kStoredHiddenBefore) + std::string(*off) + std::string(kStoredHiddenAfter);
       return std::nullopt;
     }
     o.StartAtLaunch = o.ExitAtEnd = o.ExitOnControlKey = true;
@@ -209,28 +211,6 @@ std::optional<ConversionOptions> ApplySwitches(const SilentSwitches& switches, c
   return o;
 }
 
-std::string UsageText() {
-  return "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]\r\n"
-         "  /quiet                  画面もメッセージボックスも出さず、メッセージを呼び出し元に書き出す (ディスプレイがなくても変換できる)\r\n"
-         "  /companions:yes|no      必要ファイルをコピーするか (/quiet のときの既定は no)\r\n"
-         "  /out:<パス>             作成する実行ファイル (フォルダなら、その中に設定ファイルと同じ名前で)\r\n"
-         "  /visibility:hidden|tray 何も表示しない / トレイアイコンで表示する\r\n"
-         "  /start:on|off           起動時に再生を始める\r\n"
-         "  /exit:on|off            再生が終わったら終了する\r\n"
-         "  /ctrlkey:on|off         操作キーで終了する\r\n"
-         "スイッチは / でも - でも始められ、大文字と小文字を区別せず、それぞれ一度だけ指定できます。\r\n"
-         "指定しなかった設定には、前回ウィザードで選んだ内容が使われます。\r\n"
-         "Cwvpack.exe /? はこの説明を表示します。/s、-S、-s<パス> はウィザードを開きます。\r\n"
-         "コンソールでは Cwvpack (Cwvpack.com) と入力すると、変換の終わりを待って終了コードを返します。\r\n"
-         "終了コード:\r\n"
-         "  0  実行ファイルを作成した\r\n"
-         "  1  予期しないエラー、他のプログラムが WeavepackerMutex を持っている、または /quiet なしでウィンドウを作成できない (ディスプレイがない)\r\n"
-         "  2  スイッチの誤り (何も変換していない)\r\n"
-         "  3  設定ファイルがない、読めない、2 GB 以上ある、または変換に使う一時ファイル\r\n"
-         "  4  設定ファイルの形式が違う\r\n"
-         "  5  プレイヤーファイルがない、読めない、復号できない、または壊れている\r\n"
-         "  6  実行ファイルを書き込めない (フォルダがない、使用中、読み取り専用、2 GB 以上になる、設定ファイルや一時ファイルと同じ)\r\n"
-         "  7  他の変換が終わらず、作成を始められなかった";
-}
+std::string UsageText() { return std::string(kUsageText); }
 
 }  // namespace converter

@@ -11,6 +11,7 @@
 #include "base/file_stream.h"
 #include "base/utf.h"
 #include "converter/assembly.h"
+#include "converter/starter_report.h"
 
 namespace converter {
 namespace {
@@ -56,8 +57,11 @@ bool IsFolder(const std::string& path) {
 // A box's text as one line: its line breaks dropped (Japanese reads on
 // without them), except that a break after a word of ASCII (a file name in a
 // list) becomes one space, so that the names stay apart; nothing else
-// changed.
-std::string OneLine(std::string_view text) {
+// changed. The lines of an error are statements of their own (the error's
+// text, then what follows it: the file, the reason, what to do): between
+// them a break that no full stop ends becomes a space as well.
+std::string OneLine(std::string_view text, bool statements = false) {
+  constexpr std::string_view kFullStop = "。";
   std::string line;
   bool pending_break = false;
   for (char c : text) {
@@ -65,7 +69,11 @@ std::string OneLine(std::string_view text) {
       pending_break = true;
       continue;
     }
-    if (pending_break && !line.empty() && line.back() > ' ' && line.back() < 0x7f) line += ' ';
+    if (pending_break && !line.empty()) {
+      const bool after_ascii = line.back() > ' ' && line.back() < 0x7f;
+      const bool after_full_stop = line.ends_with(kFullStop);
+      if (after_ascii || (statements && !after_full_stop && line.back() != ' ')) line += ' ';
+    }
     pending_break = false;
     line += c;
   }
@@ -78,8 +86,8 @@ std::string OneLine(std::string_view text) {
 // answer is written too.
 class CallerBoxes : public MessageBoxes {
  public:
-  CallerBoxes(SystemServices& system, std::string settings_path, bool companions)
-      : system_(system), prefix_(settings_path.empty() ? std::string() : settings_path + ": "),
+  CallerBoxes(CallerLines& caller, std::string settings_path, bool companions)
+      : caller_(caller), prefix_(settings_path.empty() ? std::string() : settings_path + ": "),
         companions_(companions) {}
 
   void Warning(const std::string& text) override { Line("警告: " + OneLine(text)); }
@@ -89,12 +97,12 @@ class CallerBoxes : public MessageBoxes {
     Line(companions_ ? "回答: はい (/companions:yes)" : "回答: いいえ (/companions:no)");
     return companions_;
   }
-  void ShowError(const std::string& text) override { Line("エラー: " + OneLine(text)); }
+  void ShowError(const std::string& text) override { Line("エラー: " + OneLine(text, true)); }
 
  private:
-  void Line(const std::string& text) { system_.WriteToCaller(prefix_ + text); }
+  void Line(const std::string& text) { caller_.WriteToCaller(prefix_ + text); }
 
-  SystemServices& system_;
+  CallerLines& caller_;
   std::string prefix_;
   bool companions_;
 };
@@ -220,6 +228,26 @@ bool ConversionRun::EnterStep(int step) {
           boxes_->Warning(std::string(kLockWarning));
           return false;
         }
+        // What a run killed from here on leaves, for the console program
+        // that waits for it; at the end of the block the partial executable
+        // is gone (or in place), and so are the temporary files of an
+        // unattended run, while the wizard's stay until it closes.
+        for (std::string_view name : {kAttachFileName, kPlayerFileName})
+          system_.TellStarter(LeaveMessage(TempFolder + std::string(name)));
+        system_.TellStarter(LeaveMessage(PartialPath(ExecutablePath(*this))));
+        struct TellAtEnd {
+          ConversionRun& run;
+          ~TellAtEnd() {
+            try {
+              run.system_.TellStarter(std::string(kClearMessage));
+              if (!run.unattended_)
+                for (std::string_view name : {kAttachFileName, kPlayerFileName})
+                  run.system_.TellStarter(LeaveMessage(run.TempFolder + std::string(name)));
+            } catch (...) {
+              // Out of memory: the report misses a line, the run goes on.
+            }
+          }
+        } tell_at_end{*this};
         // An unattended run leaves no copy of the settings and no
         // deciphered player behind, whatever the outcome: they go before
         // the lock does (also when an error passes through here).
@@ -234,7 +262,14 @@ bool ConversionRun::EnterStep(int step) {
         // An error raised here keeps what was being done for its class
         // (ReportErrors).
         doing_ = Doing::WritingAttach;
-        WriteAttachFile(*this);
+        try {
+          WriteAttachFile(*this);
+        } catch (base::Exception& e) {
+          // A write that fell short: the temporary file, why, what to do.
+          if (const auto code = WriteErrorCode(e))
+            AddTemporaryWriteAdvice(e, TempFolder + std::string(kAttachFileName), *code);
+          throw;
+        }
         view_.SetProgress(33);
         doing_ = Doing::Assembling;
         result = AssembleExecutable(*this);
@@ -261,6 +296,16 @@ bool ConversionRun::EnterStep(int step) {
             boxes_->Warning(std::string(kBuildFailedWarning));
           return false;
         }
+        case AssemblyResult::StubEmpty:
+          Failure = ExitCode::StubUnusable;
+          boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
+                          std::string(kEmptyStubWarningAfter));
+          return false;
+        case AssemblyResult::StubTruncated:
+          Failure = ExitCode::StubUnusable;
+          boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
+                          std::string(kTruncatedStubWarningAfter));
+          return false;
         case AssemblyResult::StubNotExecutable:
           Failure = ExitCode::StubUnusable;
           boxes_->Warning(std::string(kBadStubWarningBefore) + PlayerStubPath(*this) +
@@ -279,6 +324,8 @@ bool ConversionRun::EnterStep(int step) {
           return RefuseOutput(kOutputIsSettingsWarningAfter);
         case AssemblyResult::OutputIsTemporary:
           return RefuseOutput(kOutputIsTemporaryWarningAfter);
+        case AssemblyResult::OutputIsOwnFile:
+          return RefuseOutput(kOutputIsOwnFileWarningAfter);
       }
       OfferCompanionFiles(*this);
       system_.Pause(100);
@@ -469,13 +516,13 @@ ExitCode ConversionRun::ClassifyError(const std::exception& error) const {
   if (file) {
     if (names(view_.SettingsPathText()) || names(SettingsPath)) return ExitCode::SettingsUnreadable;
     if (names(PlayerStubPath(self))) return ExitCode::StubUnusable;
-    if (names(ExecutablePath(self))) return ExitCode::OutputUnwritable;
+    if (names(ExecutablePath(self)) || *file == PartialPath(ExecutablePath(self))) return ExitCode::OutputUnwritable;
     return ExitCode::Unexpected;
   }
   if (dynamic_cast<const stubcipher::EKeyError*>(&error)) return ExitCode::StubUnusable;
   if (dynamic_cast<const stubcipher::EFileError*>(&error)) {
     for (std::string_view text : kCipherOutputErrors)
-      if (text == error.what()) return ExitCode::Unexpected;
+      if (text == static_cast<const base::Exception&>(error).FirstLine()) return ExitCode::Unexpected;
     return ExitCode::StubUnusable;
   }
   if (dynamic_cast<const base::Exception*>(&error)) {

@@ -25,50 +25,9 @@
 
 #include "converter/command_line.h"
 #include "converter/run_state.h"
+#include "converter/texts.h"
 
 namespace converter {
-
-// Texts of the step machine.
-inline constexpr std::string_view kTitleStep0 = "Clickweaver設定ファイルの選択";
-inline constexpr std::string_view kTitleStep1 = "作成する実行ファイルの設定";
-inline constexpr std::string_view kTitleStep2 = "作成する実行ファイルの名前";
-inline constexpr std::string_view kTitleStep3 = "作成完了！";
-inline constexpr std::string_view kFormatWarning =
-    "指定されたファイルは、形式が違います。もう一度\r\nファイルの指定をやり直して下さい。";
-inline constexpr std::string_view kBuildFailedWarning = "\r\n実行ファイルの作成に失敗しました。";
-// Warnings that name a file: the parts before and after the path.
-inline constexpr std::string_view kBadStubWarningBefore = "プレイヤーファイル ";
-inline constexpr std::string_view kBadStubWarningAfter =
-    " を復号しても実行ファイルになりません。\r\nキーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。";
-// The unattended run names the stub it did not find; the wizard keeps
-// kBuildFailedWarning.
-inline constexpr std::string_view kMissingStubWarningAfter = " がありません。\r\n実行ファイルの作成に失敗しました。";
-inline constexpr std::string_view kDamagedStubWarningAfter =
-    " は壊れています（復号した実行ファイルのチェックサムが合いません）。\r\nプレイヤーファイルを入れ直して下さい。";
-// The warnings about the executable to write begin alike.
-inline constexpr std::string_view kOutputWarningBefore = "作成する実行ファイル ";
-inline constexpr std::string_view kOutputIsSettingsWarningAfter =
-    " は、設定ファイルと同じファイルです。\r\n設定ファイルを上書きしないよう、別の名前にして下さい。";
-inline constexpr std::string_view kOutputIsTemporaryWarningAfter =
-    " は、変換に使う一時ファイルです。\r\n別の名前か、別のフォルダにして下さい。";
-inline constexpr std::string_view kTooLargeOutputWarningAfter = " は 2 GB 以上になるため、作成できません。";
-inline constexpr std::string_view kReadOnlyOutputWarningAfter =
-    " は読み取り専用のため、上書きできません。\r\n読み取り専用を外すか、別の名前にして下さい。";
-// The line of an unattended run that ends at once because another process
-// holds the probed mutex.
-inline constexpr std::string_view kProbedMutexHeldText =
-    "他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。";
-// An allocation that failed, around the settings path.
-inline constexpr std::string_view kOutOfMemoryBefore = "設定ファイル ";
-inline constexpr std::string_view kOutOfMemoryAfter = " を変換する途中で、メモリが足りなくなりました。";
-// The line of a start that needs a window where none can be opened (no
-// display): the system's reason, when it gives one, follows the first
-// sentence.
-inline constexpr std::string_view kNoWindowText = "ウィンドウを作成できません。";
-inline constexpr std::string_view kNoWindowAdvice =
-    "画面（ディスプレイ）のない所で変換するには、-s <設定ファイル> /quiet で起動して下さい。";
-inline constexpr std::string_view kSilentTitle = "EXE生成中…";
-inline constexpr std::string_view kApplicationTitle = "Weavepacker Pro";
 
 // Names that other processes see.
 inline constexpr std::string_view kProbedMutex = "WeavepackerMutex";

@@ -17,6 +17,7 @@ enum class ExitCode : int {
   OutputUnwritable = 6,    // the executable cannot be written (folder missing, disk full, locked, the
                            // settings file itself, a temporary file)
   LockTimeout = 7,         // another conversion held the conversion lock too long
+  Unfinished = 8,          // Cwvpack.com only: the converter ended without finishing (killed, crashed)
 };
 
 }  // namespace converter

@@ -15,6 +15,7 @@
 #include "converter/settings_file.h"
 #include "converter/wizard_view.h"
 #include "stubcipher/Blowfish.h"
+#include "converter/texts.h"
 
 namespace converter {
 
@@ -24,9 +25,6 @@ namespace converter {
 // "Player.dat" and "Attach.cwv". Neither of the converter's two instance
 // names: those tell whether a wizard runs, this one only who converts.
 inline constexpr std::string_view kConversionMutex = "WeavepackerConversionMutex";
-// The warning of a step that could not have the lock.
-inline constexpr std::string_view kLockWarning =
-    "他の実行ファイルの作成が終わらないため、作成を始められません。\r\nしばらくしてから、もう一度やり直して下さい。";
 
 class RunState {
  public:

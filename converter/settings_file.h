@@ -20,14 +20,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "converter/texts.h"
 
 namespace converter {
 
 class RunState;
 
-// The warning of an analysis that finds no file at the path.
-inline constexpr std::string_view kMissingFileWarning =
-    "指定されたファイルが存在しません。もう一度\r\nファイルの指定をやり直して下さい。";
 
 // Which companion files the generated executable needs. All false before
 // every analysis; an analysis only sets them.
@@ -61,15 +59,6 @@ inline constexpr std::string_view kAttachFileName = "Attach.cwv";
 // Bytes 2-15 of a header line: "lickweaverﾃﾞｰﾀ" (the katakana half-width).
 inline constexpr std::string_view kSignatureTail = "lickweaver\xC3\xDE\xB0\xC0";
 
-// Warnings of the analysis that name the settings file: the parts before
-// and after its path.
-inline constexpr std::string_view kTemporarySettingsWarningBefore = "設定ファイル ";
-inline constexpr std::string_view kTemporarySettingsWarningAfter =
-    " は、変換中に書き換える一時ファイルと同じファイルです。\r\n"
-    "設定ファイルを上書きしないよう、一時フォルダ以外の場所にコピーしてから指定して下さい。";
-inline constexpr std::string_view kTooLargeSettingsWarningBefore = "設定ファイル ";
-inline constexpr std::string_view kTooLargeSettingsWarningAfter =
-    " は大きすぎるため、実行ファイルにできません。\r\n作成する実行ファイルは 2 GB 未満でなければなりません。";
 
 // --- Line rules --------------------------------------------------------------
 

@@ -33,21 +33,25 @@ struct StartPath {
   std::optional<std::string> Line;
 };
 
-// Probes (ProbeSingleInstance) and chooses the path of the start.
+// Probes (ProbeSingleInstance) and chooses the path of the start. The usage
+// text is written whatever holds the probed mutex.
 StartPath ChooseStart(InstanceProbe& probe, const std::vector<std::string>& args);
 
 // --- The program entry's single-instance rule. ---
 
 // While another process holds the probed mutex, brings a running wizard
 // window forward and returns the exit code to end with at once: 1 for an
-// unattended run (nothing was converted), 0 otherwise. Otherwise holds the
-// converter's own mutex and returns nothing: the program starts. The two
-// names differ, so converters started side by side all run.
-std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<std::string>& args);
+// unattended run (nothing was converted), 0 otherwise; window_found, when
+// given, says whether there was a window to bring forward. Otherwise holds
+// the converter's own mutex and returns nothing: the program starts. The
+// two names differ, so converters started side by side all run.
+std::optional<int> ProbeSingleInstance(InstanceProbe& probe, const std::vector<std::string>& args,
+                                       bool* window_found = nullptr);
 // The line that an unattended run under /quiet writes for the caller when
-// the probe ends it with code 1 (kProbedMutexHeldText, starting as the run's
-// other lines do); nothing for any other command line.
-std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args);
+// the probe ends it with code 1 (kProbedMutexHeldText, then what to close:
+// the window brought forward, or the program that holds the mutex; starting
+// as the run's other lines do); nothing for any other command line.
+std::optional<std::string> ProbeRefusalLine(const std::vector<std::string>& args, bool window_found);
 
 // --- Starts without a window. ---
 

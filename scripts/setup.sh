@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Prepares this Debian 12 machine for building and testing:
 #   1. the Debian packages (cross compiler, Wine, Xvfb, fonts, libraries, tools);
-#   2. a way to run 32-bit x86 programs (Wine's loader) where the machine has none;
+#   2. a way to run 32-bit x86 programs (Wine's loader) where the machine has none
+#      (scripts/emulate-32bit.sh; CWV_EMULATE_32BIT=1 also where it has one, to
+#      try the slow kind of machine, CWV_EMULATE_32BIT=0 takes it away again:
+#      either affects every 32-bit program on the machine until undone);
 #   3. the Japanese locale that Wine needs for code page 932;
 #   4. OpenCV 4.6 for Windows (static core, imgproc, imgcodecs with PNG and JPEG),
 #      cross-built from Debian's source packages into a cache folder outside
 #      the checkout.
 # Every step checks whether it is already done, so a second run takes seconds.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib/apt-archive.sh"
 
 CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
 JOBS=${CWV_JOBS:-$(nproc)}
@@ -50,12 +55,13 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   need_update=1
 fi
 
-# apt-get source needs a deb-src entry for Debian's archive.
+# apt-get source needs a deb-src entry for Debian's archive, at the address
+# that this machine's apt takes it from (a mirror behind which it sits).
 if ! grep -rqs -E '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   step "adding a deb-src entry for Debian's archive"
-  $SUDO tee /etc/apt/sources.list.d/cwvpack-deb-src.sources >/dev/null <<'EOF'
+  $SUDO tee /etc/apt/sources.list.d/cwvpack-deb-src.sources >/dev/null <<EOF
 Types: deb-src
-URIs: http://deb.debian.org/debian
+URIs: $(cwv_debian_archive)
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
@@ -78,42 +84,15 @@ fi
 # --- 2. Running 32-bit programs --------------------------------------------
 # Wine runs our i686 programs with its 32-bit loader, a 32-bit Linux program.
 # Some virtual machines cannot execute 32-bit x86 code at all; there the
-# kernel hands 32-bit programs to a user-mode emulator through binfmt_misc.
-# Debian 12's emulator (7.2) lacks MAP_FIXED_NOREPLACE, without which Wine
-# cannot lay out its address space, so the static emulator of Debian 13 is
-# fetched into the cache, with apt lists of its own that leave the system's
-# sources alone.
-can_run_32bit() { /usr/lib/wine/wine --version >/dev/null 2>&1; }
-if ! can_run_32bit; then
-  qdir=$CACHE_DIR/qemu
-  QEMU=$qdir/qemu-i386
-  if [ ! -x "$QEMU" ]; then
-    step "fetching a user-mode emulator for 32-bit x86 (this machine runs no 32-bit code)"
-    mkdir -p "$qdir/parts" "$qdir/lists/partial" "$qdir/cache/archives/partial" "$qdir/deb"
-    cat >"$qdir/parts/trixie.sources" <<'EOF2'
-Types: deb
-URIs: http://deb.debian.org/debian
-Suites: trixie
-Components: main
-Architectures: amd64
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF2
-    apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$qdir/parts"
-      -o Dir::State::Lists="$qdir/lists" -o Dir::Cache="$qdir/cache" -o Debug::NoLocking=1)
-    apt-get "${apt_opts[@]}" update -q >/dev/null
-    (cd "$qdir/deb" && apt-get "${apt_opts[@]}" download qemu-user 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
-    dpkg-deb -x "$qdir"/deb/qemu-user_*.deb "$qdir/x"
-    cp "$qdir/x/usr/bin/qemu-i386" "$QEMU"
-    rm -rf "$qdir/x" "$qdir/lists" "$qdir/cache"
-  fi
-  binfmt=/proc/sys/fs/binfmt_misc
-  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
-  [ -e "$binfmt/qemu-i386" ] && echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null
-  step "registering the emulator for 32-bit x86 programs"
-  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$QEMU"':F' |
-    $SUDO tee "$binfmt/register" >/dev/null
-  can_run_32bit || { echo "32-bit programs still do not run; Wine cannot run here" >&2; exit 1; }
-fi
+# kernel hands 32-bit programs to a user-mode emulator (scripts/emulate-32bit.sh).
+# CWV_EMULATE_32BIT=1 does so also where the machine runs them itself, so that
+# every developer can run the slow kind; CWV_EMULATE_32BIT=0 undoes it.
+case ${CWV_EMULATE_32BIT:-} in
+  1) "$here/emulate-32bit.sh" on ;;
+  0) "$here/emulate-32bit.sh" off ;;
+  "") "$here/emulate-32bit.sh" auto ;;
+  *) echo "CWV_EMULATE_32BIT is 1 (emulate), 0 (do not) or unset (only where needed)" >&2; exit 2 ;;
+esac
 
 # --- 3. Japanese locale ---------------------------------------------------
 if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then

@@ -22,10 +22,12 @@ inline constexpr std::string_view kShippedKeyPhrase = "Tandem Quills";
 // ASCII, which is the same in all of them.
 std::string DecodeIniText(std::string_view file_bytes);
 
-// The value of key in section of an INI text, or nothing. A line ends at
-// CR LF, a lone LF or a lone CR. Section and key names compare without
-// regard to ASCII case, as the Windows profile functions do; the value loses
-// surrounding blanks and one pair of quotes.
+// The value of key in section of an INI text, or nothing, as the Windows
+// profile functions read it: a line ends at CR LF, a lone LF or a lone CR;
+// section and key names compare without regard to ASCII case; only the
+// first section of the name is read, and in it the first line of the key;
+// the value loses surrounding blanks, ends at a NUL, and then loses one
+// pair of quotes around what is left.
 std::optional<std::string> FindIniValue(std::string_view ini_text, std::string_view section,
                                         std::string_view key);
 

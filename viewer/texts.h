@@ -267,4 +267,11 @@ inline constexpr char kTemplateCaption[] = "テンプレート";
 inline constexpr char kZoomFitting[] = "全体 {0}%";
 inline constexpr char kZoomScaled[] = "倍率 {0}%";
 
+// The line for the caller where no window can be created (no display): the
+// system's reason, when it gives one, fills {0}.
+inline constexpr char kNoWindowLine[] =
+    "Pixcheck: エラー: ウィンドウを作成できません。{0}Pixcheck は画面（ディスプレイ）のある所で起動して下さい。";
+// The line of an error that no box could show.
+inline constexpr char kErrorLine[] = "Pixcheck: エラー: {0}";
+
 }  // namespace imagefinder::viewer::texts

@@ -38,6 +38,23 @@ std::string SystemErrorText(int code) {
   return Narrow(line);
 }
 
+std::optional<uint64_t> AvailableSpace(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  const std::wstring wide = Widen(folder.empty() ? "." : folder);
+  if (!GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
+ErrorKind KindOfError(int code) {
+  switch (code) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ErrorKind::DiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return ErrorKind::InUse;
+    default: return ErrorKind::Other;
+  }
+}
+
 PathState ProbePath(const std::string& path) {
   if (path.empty()) return {PathKind::Missing, ERROR_PATH_NOT_FOUND};
   const DWORD attributes = GetFileAttributesW(Widen(path).c_str());

@@ -8,10 +8,24 @@
 // is this console is not: the converter then writes to the console of its
 // parent (this program), as it does for a script in a console window. Ctrl+C
 // ends this program and the converter with it.
+//
+// Success is reported only on proof: the converter reports through a pipe
+// that it inherits (converter/starter_report.h), and its last word there is
+// the exit code it ends with. A converter that ends without saying it
+// (killed, crashed: under Wine a killed process's exit code reads as 0)
+// makes this program write a line that says so and what was left, and end
+// with a code of its own, ExitCode::Unfinished.
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
+
+#include "base/utf.h"
+#include "converter/command_line.h"
+#include "converter/exit_codes.h"
+#include "converter/starter_report.h"
+#include "converter/texts.h"
 
 namespace {
 
@@ -75,6 +89,49 @@ void WriteError(const std::wstring& text) {
 
 HANDLE g_converter = nullptr;
 
+// Reads the converter's report until every writer of the pipe is gone.
+class ReportReader {
+ public:
+  explicit ReportReader(HANDLE pipe) : pipe_(pipe) {
+    InitializeCriticalSection(&lock_);
+    thread_ = CreateThread(nullptr, 0, Read, this, 0, nullptr);
+  }
+  ReportReader(const ReportReader&) = delete;
+  ReportReader& operator=(const ReportReader&) = delete;
+  // Not destroyed while a thread that reads might still run: the program
+  // ends with it.
+  ~ReportReader() = default;
+
+  // What was read once the converter has ended. The converter's end closes
+  // the last writer, so the reader ends at once; a writer that a program
+  // it started kept open (none should) is not waited for long.
+  std::string Bytes() {
+    if (thread_) WaitForSingleObject(thread_, 10000);
+    EnterCriticalSection(&lock_);
+    std::string bytes = bytes_;
+    LeaveCriticalSection(&lock_);
+    return bytes;
+  }
+
+ private:
+  static DWORD WINAPI Read(void* self_pointer) {
+    auto* self = static_cast<ReportReader*>(self_pointer);
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(self->pipe_, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+      EnterCriticalSection(&self->lock_);
+      self->bytes_.append(buffer, n);
+      LeaveCriticalSection(&self->lock_);
+    }
+    return 0;
+  }
+
+  HANDLE pipe_;
+  HANDLE thread_ = nullptr;
+  CRITICAL_SECTION lock_;
+  std::string bytes_;
+};
+
 BOOL WINAPI OnControl(DWORD) {
   if (g_converter) TerminateProcess(g_converter, 1);
   return FALSE;  // and this program ends as it would
@@ -86,6 +143,17 @@ int wmain() {
   const std::wstring converter = OwnFolder() + L"Cwvpack.exe";
   std::wstring command = L"\"" + converter + L"\"" + Tail(GetCommandLineW());
 
+  // The pipe of the report: its writing end inherited by the converter alone.
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  HANDLE report_read = nullptr;
+  HANDLE report_write = nullptr;
+  const std::wstring variable = base::Widen(std::string(converter::kStarterReportVariable));
+  if (CreatePipe(&report_read, &report_write, &inherited, 0)) {
+    SetHandleInformation(report_read, HANDLE_FLAG_INHERIT, 0);
+    SetEnvironmentVariableW(variable.c_str(),
+                            std::to_wstring(static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(report_write))).c_str());
+  }
+
   STARTUPINFOW si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
@@ -95,19 +163,28 @@ int wmain() {
   PROCESS_INFORMATION pi{};
   const BOOL started =
       CreateProcessW(converter.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError})
+  for (HANDLE h : {si.hStdInput, si.hStdOutput, si.hStdError, report_write})
     if (h) CloseHandle(h);
   if (!started) {
     // The same code as an unexpected error of the converter.
-    WriteError(L"Cwvpack.com: " + converter + L" を起動できません。\r\n");
+    WriteError(base::Widen(std::string(converter::kStartFailedBefore)) + converter +
+               base::Widen(std::string(converter::kStartFailedAfter)) + L"\r\n");
     return 1;
   }
   CloseHandle(pi.hThread);
   g_converter = pi.hProcess;
   SetConsoleCtrlHandler(OnControl, TRUE);
+  std::optional<ReportReader> reader;
+  if (report_read) reader.emplace(report_read);
   WaitForSingleObject(pi.hProcess, INFINITE);
   DWORD code = 1;
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  // Without a pipe there is no proof either way: the code as it came.
+  if (!reader) return static_cast<int>(code);
+  const converter::StarterReport report = converter::ReadStarterReport(reader->Bytes());
+  if (report.ExitCode) return *report.ExitCode;
+  const std::vector<std::string> args = converter::SplitCommandLine(base::Narrow(GetCommandLineW()));
+  WriteError(base::Widen(converter::UnfinishedLine(args, report.Leftovers)) + L"\r\n");
+  return static_cast<int>(converter::ExitCode::Unfinished);
 }

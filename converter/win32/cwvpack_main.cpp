@@ -7,15 +7,18 @@
 #include "base/system_error.h"
 #include "base/utf.h"
 #include "converter/start_up.h"
+#include "converter/starter_report.h"
 #include "converter/win32/application.h"
-#include "converter/win32/caller_output.h"
+#include "base/win32/caller_output.h"
+#include "converter/win32/starter_pipe.h"
 #include "converter/win32/system_services.h"
 #include "converter/win32/uniCwvpack.h"
 #include "converter/win32/windowless_run.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  const std::vector<std::string> args = converter::SplitCommandLine(base::Narrow(GetCommandLineW()));
+namespace {
 
+// Runs the start that the arguments ask for; its exit code.
+int Start(HINSTANCE instance, const std::vector<std::string>& args) {
   win32::WinInstanceProbe probe;
   const converter::StartPath start = converter::ChooseStart(probe, args);
   switch (start.Path) {
@@ -41,4 +44,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   win32::TfrmCwvpack form(app);
   form.Create(args);
   return app.Run();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  win32::OpenStarterPipe();
+  const int exit_code = Start(instance, converter::SplitCommandLine(base::Narrow(GetCommandLineW())));
+  // The last word to Cwvpack.com: the run finished, with this code.
+  win32::TellStarter(converter::DoneMessage(exit_code));
+  return exit_code;
 }

@@ -2,6 +2,7 @@
 
 #include "base/utf.h"
 #include "base/win32/handles.h"
+#include "converter/texts.h"
 
 namespace win32 {
 namespace {
@@ -16,10 +17,11 @@ LRESULT CALLBACK LabelButtons(int code, WPARAM wparam, LPARAM lparam) {
     if (std::wstring_view(cls) == L"#32770") {
       struct Label {
         int id;
-        const wchar_t* text;
+        std::string_view text;
       };
-      for (const Label& l : {Label{IDOK, L"OK"}, Label{IDYES, L"はい(&Y)"}, Label{IDNO, L"いいえ(&N)"}})
-        if (HWND button = GetDlgItem(box, l.id)) SetWindowTextW(button, l.text);
+      for (const Label& l : {Label{IDOK, converter::kOkButton}, Label{IDYES, converter::kYesButton},
+                             Label{IDNO, converter::kNoButton}})
+        if (HWND button = GetDlgItem(box, l.id)) SetWindowTextW(button, base::Widen(std::string(l.text)).c_str());
     }
   }
   return CallNextHookEx(nullptr, code, wparam, lparam);
@@ -33,15 +35,15 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 }
 
 void WinMessageBoxes::Warning(const std::string& text) {
-  ShowMessageBox(owner_(), text, "警告", MB_OK | MB_ICONWARNING);
+  ShowMessageBox(owner_(), text, std::string(converter::kWarningCaption), MB_OK | MB_ICONWARNING);
 }
 
 void WinMessageBoxes::Information(const std::string& text) {
-  ShowMessageBox(owner_(), text, "情報", MB_OK | MB_ICONINFORMATION);
+  ShowMessageBox(owner_(), text, std::string(converter::kInformationCaption), MB_OK | MB_ICONINFORMATION);
 }
 
 bool WinMessageBoxes::Confirm(const std::string& text) {
-  return ShowMessageBox(owner_(), text, "確認", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return ShowMessageBox(owner_(), text, std::string(converter::kConfirmCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void WinMessageBoxes::ShowError(const std::string& text) {

@@ -5,6 +5,7 @@
 #include "base/exception.h"
 #include "base/utf.h"
 #include "converter/conversion_run.h"
+#include "converter/texts.h"
 
 namespace win32 {
 namespace {
@@ -52,13 +53,14 @@ void RegistryOptionStore::Write(const std::string& name, const std::string& valu
   HKEY form_key = nullptr;
   if (!root_ || RegCreateKeyExW(root_.Get(), kSubkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                                 nullptr, &form_key, nullptr) != ERROR_SUCCESS)
-    throw base::Exception("レジストリキー " + key_ + "\\" + std::string(converter::kOptionsSubkey) +
-                          " を作成できません");
+    throw base::Exception(std::string(converter::kRegistryKeyBefore) + key_ + "\\" +
+                          std::string(converter::kOptionsSubkey) + std::string(converter::kRegistryKeyAfter));
   UniqueKey form(form_key);
   const std::wstring data = base::Widen(value);
   if (RegSetValueExW(form.Get(), base::Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                      static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
-    throw base::Exception("レジストリ値 " + name + " を書き込めません");
+    throw base::Exception(std::string(converter::kRegistryValueBefore) + name +
+                          std::string(converter::kRegistryValueAfter));
 }
 
 }  // namespace win32

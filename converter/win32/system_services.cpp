@@ -7,6 +7,7 @@
 #include "base/program_folder.h"
 #include "base/utf.h"
 #include "base/win32/system_library.h"
+#include "converter/win32/starter_pipe.h"
 #include "stubcipher/KeyPhrase.h"
 
 namespace win32 {
@@ -102,6 +103,8 @@ void WinSystemServices::SetApplicationTitle(const std::string& title) { app_.Set
 
 void WinSystemServices::EndProgram(int exit_code) { app_.Terminate(exit_code); }
 
+void WinSystemServices::TellStarter(const std::string& message) { win32::TellStarter(message); }
+
 bool WinInstanceProbe::MutexExists(const std::string& name) {
   UniqueHandle probe(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, base::Widen(name).c_str()));
   return static_cast<bool>(probe);
@@ -111,9 +114,9 @@ void WinInstanceProbe::HoldMutex(const std::string& name) {
   held_.Reset(CreateMutexW(nullptr, FALSE, base::Widen(name).c_str()));
 }
 
-void WinInstanceProbe::BringForward(const std::string& window_class) {
+bool WinInstanceProbe::BringForward(const std::string& window_class) {
   HWND found = FindWindowW(base::Widen(window_class).c_str(), nullptr);
-  if (!found) return;
+  if (!found) return false;
   SetForegroundWindow(found);
   HWND owner = reinterpret_cast<HWND>(GetWindowLongPtrW(found, GWLP_HWNDPARENT));
   HWND target = owner ? owner : found;
@@ -122,6 +125,7 @@ void WinInstanceProbe::BringForward(const std::string& window_class) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(target, WM_SYSCOMMAND, SC_RESTORE, static_cast<LPARAM>(-1), SMTO_ABORTIFHUNG, 5000, &ignored);
   }
+  return true;
 }
 
 }  // namespace win32

@@ -9,7 +9,7 @@
 
 #include "converter/services.h"
 #include "converter/win32/application.h"
-#include "converter/win32/caller_output.h"
+#include "base/win32/caller_output.h"
 #include "base/win32/handles.h"
 
 namespace win32 {
@@ -65,6 +65,7 @@ class WinSystemServices : public converter::SystemServices {
   std::unique_ptr<converter::ProcessLock> AcquireLock(const std::string& name) override;
   void SetApplicationTitle(const std::string& title) override;
   void EndProgram(int exit_code) override;
+  void TellStarter(const std::string& message) override;
   bool WriteToCaller(const std::string& line) override { return caller_.WriteLine(line); }
   bool WriteToCallerOutput(const std::string& text) override {
     return output_.WriteLine(text) || caller_.WriteLine(text);
@@ -98,7 +99,7 @@ class WinInstanceProbe : public converter::InstanceProbe {
  public:
   bool MutexExists(const std::string& name) override;
   void HoldMutex(const std::string& name) override;
-  void BringForward(const std::string& window_class) override;
+  bool BringForward(const std::string& window_class) override;
 
  private:
   UniqueHandle held_;

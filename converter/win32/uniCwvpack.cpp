@@ -7,6 +7,7 @@
 
 #include "base/utf.h"
 #include "base/win32/dpi.h"
+#include "converter/texts.h"
 #include "converter/win32/control_ids.h"
 #include "converter/win32/path_ellipsis.h"
 #include "converter/win32/resource.h"
@@ -23,24 +24,15 @@ using namespace wizard_window;
 namespace {
 
 constexpr wchar_t kPageClass[] = L"TCwvpackPage";
-// "Weavepacker Pro　Version9.0", with an ideographic space.
-constexpr char kCaption[] = "Weavepacker Pro\u3000Version9.0";
 // Puts the focus on the first control of the page once the window shows.
 constexpr UINT kFocusPathField = WM_APP + 1;
-
-constexpr char kWelcomeText[] =
-    "Weavepacker Pro へようこそ！\r\n\r\n"
-    "このツールはClickweaver Proで作成された設定ファイル(*.cwv)をClickweaver Proがインストールされていない環境でも実行できるよう、"
-    "実行ファイル(*.exe)に変換するアプリケーションです。\r\n\r\n"
-    "このツールを使って変換された実行ファイルは、ご自由に配布していただくことが可能です。";
 
 // The open-file dialog's filter: pairs of description and pattern, each
 // ended by a NUL, the list ended by another.
 const std::wstring& OpenFilter() {
   static const std::wstring filter = [] {
     std::wstring f;
-    for (const char* part : {"Clickweaver Pro設定ﾌｧｲﾙ(*.cwv)", "*.cwv", "Clickweaver Pro(UACﾓｰﾄﾞ)設定ﾌｧｲﾙ(*.cwvu)",
-                             "*.cwvu"}) {
+    for (const char* part : {converter::kSettingsFilter, "*.cwv", converter::kUacSettingsFilter, "*.cwvu"}) {
       f += base::Widen(part);
       f.push_back(L'\0');
     }
@@ -113,8 +105,8 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   // monitor, where the window is created.
   dpi_ = SystemDpi();
   const SIZE outer = WindowSizeForClient(layout::ClientSize(dpi_), kStyle, kExStyle, false, dpi_);
-  handle_ = CreateWindowExW(kExStyle, cls.c_str(), base::Widen(kCaption).c_str(), kStyle, 0, 0, outer.cx, outer.cy,
-                            app_.Handle(), nullptr, instance, this);
+  handle_ = CreateWindowExW(kExStyle, cls.c_str(), base::Widen(converter::kWizardCaption).c_str(), kStyle, 0, 0,
+                            outer.cx, outer.cy, app_.Handle(), nullptr, instance, this);
   app_.SetMainWindow(handle_);
   DragAcceptFiles(handle_, TRUE);
   dpi_ = DpiForWindow(handle_);
@@ -124,7 +116,7 @@ void TfrmCwvpack::Create(const std::vector<std::string>& args) {
   // Enter presses Next unless the focus is on another push button.
   SendMessageW(handle_, DM_SETDEFID, ids::kNext, 0);
   Handler([&] { run_.FormCreate(args); });
-  SetWindowTextW(Control(ids::kLabel1), base::Widen(kWelcomeText).c_str());
+  SetWindowTextW(Control(ids::kLabel1), base::Widen(converter::kWelcomeText).c_str());
   FitLabelHeights();
   // The stored or centred position, fitted to today's screens.
   PlaceOnScreen();
@@ -158,7 +150,7 @@ void TfrmCwvpack::CreateControls() {
   for (const layout::Control& c : layout::Controls()) {
     HWND control = AddControl(c.Page < 0 ? handle_ : pages_[c.Page], c);
     switch (c.Id) {
-      case ids::kBrowse: AddTooltip(control, "開く"); break;
+      case ids::kBrowse: AddTooltip(control, converter::kBrowseTooltip); break;
       case ids::kExePath: AddTooltip(control, ""); break;
       case ids::kProgress:
         SendMessageW(control, PBM_SETRANGE32, 0, 100);

@@ -20,14 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::optional<std::string> raw = FindIniValue(text, "Stub", "KeyPhrase");
   if (raw) {
-    FUZZ_CHECK(raw->find_first_of("\r\n") == std::string::npos);
+    FUZZ_CHECK(raw->find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
     FUZZ_CHECK(raw->size() <= size);
   }
-  // A setting added at the end counts only when the text has none; names
+  // A setting put first always counts (the first section of the name, the
+  // first key in it); one added at the end never wins over the text's own,
+  // and counts at most where the text has no section of the name. Names
   // compare without regard to case, blanks around them do not count; a lone
   // CR ends a line like LF.
+  const auto first = FindIniValue("\r [sTUB] \n\tkeyphrase = Quill Tandem \r\n" + text, "Stub", "KeyPhrase");
+  FUZZ_CHECK(first == std::string("Quill Tandem"));
   const auto appended = FindIniValue(text + "\r [sTUB] \n\tkeyphrase = Quill Tandem \r\n", "Stub", "KeyPhrase");
-  FUZZ_CHECK(appended == (raw ? *raw : std::string("Quill Tandem")));
+  if (raw)
+    FUZZ_CHECK(appended == raw);
+  else
+    FUZZ_CHECK(!appended || *appended == "Quill Tandem");
 
   // The file's text as Windows reads it: a mark of UTF-8 or UTF-16 is no
   // part of it, and a file without a mark is taken as it is.

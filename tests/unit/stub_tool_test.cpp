@@ -26,7 +26,7 @@ ToolRun Tool(const std::vector<std::string>& args, const std::string& folder) {
 
 TEST(KeyPhrase, IniLookup) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* expected;  // nullptr: not found
   };
   const Case cases[] = {
@@ -36,6 +36,11 @@ TEST(KeyPhrase, IniLookup) {
       {"; KeyPhrase=x\n[Stub]\n;KeyPhrase=commented\n", nullptr},
       {"KeyPhrase=outside\n", nullptr},
       {"[Stub]\nKeyPhraseX=other\n", nullptr},
+      // As the system reads it: only the first section of the name, and a
+      // NUL ends the value.
+      {"[Stub]\nOther=1\n[Other]\n[Stub]\nKeyPhrase=second\n", nullptr},
+      {"[Stub]\nKeyPhrase=first\n[Stub]\nKeyPhrase=second\n", "first"},
+      {std::string("[Stub]\nKeyPhrase=ab\0cd\n", 23), "ab"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/system_error.h"
 #include "base/utf.h"
+#include "base/win32/caller_output.h"
+#include "viewer/texts.h"
 #include "viewer/win32/uniPixcheck.h"
+
+namespace texts = imagefinder::viewer::texts;
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   // No system box for a path on a drive without a medium: a file that
@@ -24,8 +29,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     std::vector<std::string> args;
     for (int i = 1; i < __argc; ++i) args.push_back(base::Narrow(__wargv[i]));
     return imagefinder::win32::RunPixcheck(instance, args, show_command);
+  } catch (const imagefinder::win32::NoWindow& e) {
+    // No display: no box can say it either, so the caller reads it (its
+    // console, or a line on the standard error it gave).
+    const std::string reason = e.Code() ? base::SystemErrorText(static_cast<int>(e.Code())) : std::string();
+    win32::CallerOutput().WriteLine(texts::Fill(texts::kNoWindowLine, {reason}));
+    return 1;
   } catch (const std::exception& e) {
-    MessageBoxW(nullptr, base::Widen(e.what()).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR);
+    if (!MessageBoxW(nullptr, base::Widen(e.what()).c_str(), L"Pixcheck", MB_OK | MB_ICONERROR))
+      win32::CallerOutput().WriteLine(texts::Fill(texts::kErrorLine, {e.what()}));
     return 1;
   }
 }

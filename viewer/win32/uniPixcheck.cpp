@@ -84,7 +84,7 @@ void TfrmPixcheck::Create(const std::vector<std::string>& args) {
   const SIZE first = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
   handle_ = CreateWindowExW(kExStyle, kFormClass, base::Widen(viewer::texts::kCaption).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                             first.cx, first.cy, nullptr, nullptr, instance_, this);
-  if (!handle_) throw std::runtime_error("the window cannot be made");
+  if (!handle_) throw NoWindow(GetLastError());
   ApplyDpi(::win32::DpiForWindow(handle_));
   const SIZE frame = FrameSize(kDefaultClientWidth, kDefaultClientHeight);
   SetWindowPos(handle_, nullptr, 0, 0, frame.cx, frame.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,17 @@
 #include "viewer/words.h"
 
 namespace imagefinder::win32 {
+
+// Raised when the viewer's window cannot be created (no display): the
+// system's error code, 0 when it gave none.
+class NoWindow : public std::runtime_error {
+ public:
+  explicit NoWindow(DWORD code) : std::runtime_error("no window"), code_(code) {}
+  DWORD Code() const { return code_; }
+
+ private:
+  DWORD code_;
+};
 
 class TfrmPixcheck {
  public:
@@ -200,7 +212,8 @@ class TfrmPixcheck {
 };
 
 // The program: the window from the command line, shown, and the message
-// loop until it closes. Returns the exit code.
+// loop until it closes. Returns the exit code. Raises NoWindow where no
+// window can be created.
 int RunPixcheck(HINSTANCE instance, const std::vector<std::string>& args, int show_command);
 
 }  // namespace imagefinder::win32

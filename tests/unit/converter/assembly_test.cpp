@@ -10,6 +10,7 @@
 #endif
 
 #include "base/exception.h"
+#include "base/system_error.h"
 #include "base/file_stream.h"
 #include "stubcipher/Blowfish.h"
 #include "fakes.h"
@@ -144,7 +145,9 @@ TEST_F(Assembly, AStubThatCannotBeDecipheredRaisesTheCipherError) {
     converter::AssembleExecutable(c.run);
     FAIL() << "no error";
   } catch (const stubcipher::EFileError& e) {
-    EXPECT_EQ(e.Message(), "Blowfish: Could not open output file");
+    // The cipher's text, then the file, and what to do.
+    EXPECT_EQ(e.Message(), "Blowfish: Could not open output file\r\n一時ファイル " + root.File("no-temp") +
+                               "/Player.dat を書き込めません。一時フォルダ（環境変数 TEMP の場所）に書き込めるか確かめて下さい。");
   }
   EXPECT_TRUE(FilesIn(data).empty());
 }
@@ -286,9 +289,12 @@ TEST_F(Assembly, FilesInUseLeaveTheEarlierExecutableAsItWas) {
       converter::AssembleExecutable(c.run);
       ADD_FAILURE() << "no error";
     } catch (const base::EFCreateError& e) {
-      // The move's own error: the running file is shared or denied.
-      EXPECT_TRUE(e.ErrorCode() == 32 || e.ErrorCode() == 5) << e.ErrorCode();
-      EXPECT_EQ(e.Message(), WithReason("ファイル " + data + "demo.exe を作成できません", e.ErrorCode()));
+      // In use, whatever the move's own error (a denied access where the
+      // holder does not let it be replaced), and what to do about it.
+      EXPECT_EQ(e.ErrorCode(), 32);
+      EXPECT_EQ(e.Message(), WithReason("ファイル " + data + "demo.exe を作成できません", 32) +
+                                 "\r\nこのファイルを使っているプログラム（実行中のこの実行ファイルなど）を終了してから、"
+                                 "もう一度変換して下さい。以前の実行ファイルはそのままです。");
     }
   }
   EXPECT_EQ(ReadFile(data + "demo.exe"), "earlier executable");
@@ -312,7 +318,9 @@ TEST_F(Assembly, AFullDiskRaisesTheWriteErrorAndLeavesTheEarlierExecutable) {
     converter::AssembleExecutable(c.run);
     ADD_FAILURE() << "no error";
   } catch (const base::EWriteError& e) {
-    EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー");
+    // The fixed text, then the executable and the system's reason.
+    EXPECT_EQ(e.Message(), "ストリームへの書き込みエラー\r\n実行ファイル " + data + "demo.exe を書き込めません。" +
+                               base::SystemErrorText(EFBIG));
   }
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, saved_handler);

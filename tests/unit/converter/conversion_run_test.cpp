@@ -1,5 +1,6 @@
 #include "converter/conversion_run.h"
 #include "converter/start_up.h"
+#include "converter/starter_report.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,59 @@ TEST_F(Run, SilentRunConvertsWithTheLoadedOptionsAndEndsWithCode0) {
   EXPECT_TRUE(c.boxes.shown.empty());
 }
 
+// What a run killed in the middle would leave, as the console program that
+// started it learns it: the temporary files and the partial executable
+// while the lock is held, nothing after an unattended run, the temporary
+// files after a conversion in the wizard, which keeps them until it closes.
+TEST_F(Run, TheStarterLearnsWhatAKilledRunWouldLeave) {
+  const std::string while_held = "leave " + temp + "Attach.cwv\nleave " + temp + "Player.dat\nleave " + data +
+                                 "demo.exe.part\nclear\n";
+  c.run.FormCreate({"Cwvpack.exe", "-s", settings, "/quiet"});
+  EXPECT_EQ(c.system.starter, while_held);
+  EXPECT_EQ(converter::ReadStarterReport(c.system.starter).Leftovers, Lines{});
+
+  fakes::Converter wizard{program, temp};
+  wizard.view.SetSettingsPathText(settings);
+  for (int step = 1; step <= 3; ++step) wizard.run.GoNext();
+  ASSERT_EQ(wizard.run.CurrentStep, 3);
+  EXPECT_EQ(wizard.system.starter, while_held + "leave " + temp + "Attach.cwv\nleave " + temp + "Player.dat\n");
+  EXPECT_EQ(converter::ReadStarterReport(wizard.system.starter).Leftovers, (Lines{temp + "Attach.cwv", temp + "Player.dat"}));
+}
+
+TEST(StarterReport, OnlyALastWordOfDoneIsProofAndTheLinesSayWhatIsLeft) {
+  struct Case {
+    std::string bytes;
+    std::optional<int> code;
+    Lines leftovers;
+  };
+  const Case cases[] = {
+      {"", std::nullopt, {}},
+      {converter::DoneMessage(0), 0, {}},
+      {converter::LeaveMessage("a") + converter::LeaveMessage("b") + converter::DoneMessage(6), 6, {"a", "b"}},
+      {converter::LeaveMessage("a") + converter::LeaveMessage("b") + converter::LeaveMessage("a"), std::nullopt,
+       {"a", "b"}},
+      {converter::LeaveMessage("a") + std::string(converter::kClearMessage) + converter::LeaveMessage("c"),
+       std::nullopt, {"c"}},
+      // Killed in the middle of a message: the part said nothing.
+      {converter::LeaveMessage("a") + "done 0", std::nullopt, {"a"}},
+      {"leave b", std::nullopt, {}},
+      {"done x\n", std::nullopt, {}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    const converter::StarterReport report = converter::ReadStarterReport(k.bytes);
+    EXPECT_EQ(report.ExitCode, k.code);
+    EXPECT_EQ(report.Leftovers, k.leftovers);
+  }
+  const std::string unfinished =
+      "エラー: Cwvpack.exe が変換の途中で終了しました（強制終了されたか、異常終了しました）。実行ファイルは作成されていません。";
+  EXPECT_EQ(converter::UnfinishedLine({"Cwvpack.exe", "-s", "C:\\d\\big.cwv", "/quiet"},
+                                      {"C:\\t\\Attach.cwv", "C:\\d\\big.exe.part"}),
+            "C:\\d\\big.cwv: " + unfinished + "残っている可能性のあるファイル: C:\\t\\Attach.cwv、C:\\d\\big.exe.part。"
+            "これらは次の変換が削除します（.part は同じ実行ファイルを次に作成したとき）。もう一度変換して下さい。");
+  EXPECT_EQ(converter::UnfinishedLine({"Cwvpack.exe"}, {}), unfinished + "残ったファイルはありません。もう一度変換して下さい。");
+}
+
 TEST_F(Run, SilentRunThatWritesNothingEndsWithTheCodeOfItsClassAfterOneBox) {
   WriteFile(data + "other.cwv", "not a settings file");
   std::filesystem::create_directory(base::PathFromUtf8(data + "locked.exe"));
@@ -439,7 +493,30 @@ TEST_F(Run, TheWizardRefusesANameThatIsTheSettingsFileAndStaysOnPage2) {
   EXPECT_EQ(c.view.TakeLog(), (Lines{"lock", "progress 33", "unlock"}));
   EXPECT_EQ(ReadFile(settings), bytes);
 
+  // A settings file kept in the converter's folder: the names of the
+  // converter's own files are refused alike, whatever their case.
+  const std::string stub = ReadFile(program + "Cwvcom.dat");
+  WriteFile(program + "demo.cwv", bytes);
+  c.view.SetSettingsPathText(program + "demo.cwv");
+  c.run.GoBack();
+  c.run.GoBack();
+  c.run.GoNext();
+  c.run.GoNext();
+  ASSERT_EQ(c.run.CurrentStep, 2);
+  for (const char* name : {"Cwvcom.dat", "CWVPACK.INI", "cwvpack.exe"}) {
+    c.boxes.shown.clear();
+    c.view.executable_name = name;
+    c.run.GoNext();
+    EXPECT_EQ(c.boxes.shown, Lines{"warning: 作成する実行ファイル " + program + name +
+                                   " は、変換プログラム（Cwvpack）自身のファイルです。\r\n"
+                                   "上書きしないよう、別の名前か、別のフォルダにして下さい。"});
+    EXPECT_EQ(c.run.CurrentStep, 2);
+  }
+  EXPECT_EQ(ReadFile(program + "Cwvcom.dat"), stub);
+  EXPECT_FALSE(Exists(program + "CWVPACK.INI") || Exists(program + "cwvpack.exe"));
+
   // Another name builds.
+  c.boxes.shown.clear();
   c.view.executable_name = "demo.exe";
   c.run.GoNext();
   EXPECT_EQ(c.run.CurrentStep, 3);
@@ -534,6 +611,8 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
   std::string damaged_player = signed_player;
   damaged_player[3000] = static_cast<char>(damaged_player[3000] ^ 0x40);
   const std::string damaged_stub = tools::PackStub(damaged_player, "Tandem Quills");
+  const std::string key_advice =
+      "プレイヤーファイルを暗号化したときのキーフレーズ（1 から 56 バイト）を書くか、KeyPhrase の行を消して出荷時のキーフレーズに戻して下さい。";
   struct Case {
     const char* what;
     Lines tail;  // after "-s"
@@ -555,13 +634,25 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       {"read-only", {settings}, [&](auto&) { MakeReadOnly(data + "demo.exe", true); }, OutputUnwritable, true,
        "作成する実行ファイル " + data + "demo.exe は読み取り専用のため、上書きできません。\r\n" +
            "読み取り専用を外すか、別の名前にして下さい。"},
-      {"empty stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", ""); }, StubUnusable, false,
-       "Blowfish: Input file is empty"},
+      // Stubs that no key deciphers: Japanese warnings of their own.
+      {"empty stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", ""); }, StubUnusable, true,
+       "プレイヤーファイル " + program + "Cwvcom.dat は空（0 バイト）のため、復号できません。\r\n" +
+           "プレイヤーファイルを入れ直して下さい。"},
+      {"truncated stub", {settings}, [&](auto&) { WriteFile(program + "Cwvcom.dat", stub.substr(0, stub.size() - 3)); },
+       StubUnusable, true,
+       "プレイヤーファイル " + program + "Cwvcom.dat の大きさが 8 バイトの倍数ではないため、復号できません（ファイルが途中で切れています）。\r\n" +
+           "プレイヤーファイルを入れ直して下さい。"},
       {"wrong key phrase", {settings}, [](auto& f) { f.system.key_phrase = "Tandem Quils"; }, StubUnusable, true,
        "プレイヤーファイル " + program + "Cwvcom.dat を復号しても実行ファイルになりません。\r\n" +
            "キーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。"},
+      // The cipher's text, then where the phrase is set and what to do.
       {"key phrase too long", {settings}, [](auto& f) { f.system.key_phrase = std::string(57, 'k'); },
-       StubUnusable, false, "Blowfish: Key must be between 1 and 56 bytes"},
+       StubUnusable, false,
+       "Blowfish: Key must be between 1 and 56 bytes\r\nキーフレーズは " + program +
+           "Cwvpack.ini の [Stub] にある KeyPhrase で、いまは 56 バイトより長くなっています。" + key_advice},
+      {"key phrase empty", {settings}, [](auto& f) { f.system.key_phrase = ""; }, StubUnusable, false,
+       "Blowfish: Key must be between 1 and 56 bytes\r\nキーフレーズは " + program +
+           "Cwvpack.ini の [Stub] にある KeyPhrase で、いまは空です。" + key_advice},
       {"no such folder", {settings, "/out:" + data + "none/x.exe"}, {}, OutputUnwritable, false,
        WithReason("ファイル " + data + "none/x.exe を作成できません", kNoSuchFolder)},
       {"no such folder, as a folder", {settings, "/out:" + data + "none/"}, {}, OutputUnwritable, false,
@@ -575,6 +666,13 @@ TEST_F(Run, EveryFailureHasItsExitCodeAndItsLineWithAndWithoutQuiet) {
       {"the other temporary file", {settings, "/out:" + temp + "Attach.cwv"}, {}, OutputUnwritable, true,
        "作成する実行ファイル " + temp + "Attach.cwv は、変換に使う一時ファイルです。\r\n" +
            "別の名前か、別のフォルダにして下さい。"},
+      // The converter's own files, the stub it converts with first.
+      {"the stub", {settings, "/out:" + program + "Cwvcom.dat"}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + program + "Cwvcom.dat は、変換プログラム（Cwvpack）自身のファイルです。\r\n" +
+           "上書きしないよう、別の名前か、別のフォルダにして下さい。"},
+      {"the help, not there", {settings, "/out:" + program + "cwvpack.CHM"}, {}, OutputUnwritable, true,
+       "作成する実行ファイル " + program + "cwvpack.CHM は、変換プログラム（Cwvpack）自身のファイルです。\r\n" +
+           "上書きしないよう、別の名前か、別のフォルダにして下さい。"},
       {"lock", {settings}, [](auto& f) { f.system.refuse_lock = true; }, LockTimeout, true,
        std::string(converter::kLockWarning)},
       {"unknown switch", {settings, "/loud"}, {}, Usage, true, usage_error},
@@ -864,7 +962,11 @@ class RecordingProbe : public converter::InstanceProbe {
     return existing.count(name) > 0;
   }
   void HoldMutex(const std::string& name) override { calls.push_back("hold " + name); }
-  void BringForward(const std::string& cls) override { calls.push_back("forward " + cls); }
+  bool window = false;  // a window of the class to bring forward
+  bool BringForward(const std::string& cls) override {
+    calls.push_back("forward " + cls);
+    return window;
+  }
 };
 }  // namespace
 
@@ -884,13 +986,29 @@ TEST(ProgramEntry, AnotherHolderOfTheProbedMutexEndsTheStart) {
   EXPECT_EQ(held.calls, (Lines{"probe WeavepackerMutex", "forward TfrmCwvpack"}));
   EXPECT_EQ(converter::ProbeSingleInstance(held, {"Cwvpack.exe", "-s", "demo.cwv"}), 1);  // nothing converted
 
-  // Under /quiet the code 1 comes with a line that says why.
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv", "/quiet"}),
-            "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "/quiet"}),
-            "エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。");
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv"}), std::nullopt);
-  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "/?"}), std::nullopt);
+  // Under /quiet the code 1 comes with a line that says why and what to
+  // close: the window brought forward, or the program that holds the name.
+  const std::string held_text = "エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。";
+  const std::string close_program =
+      "WeavepackerMutex を持っているプログラム（以前の版の Weavepacker など）を終了してから、もう一度変換して下さい。";
+  const std::string close_window = "そのプログラムのウィンドウ（Weavepacker）を前面に出しました。閉じてから、もう一度変換して下さい。";
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv", "/quiet"}, false),
+            "demo.cwv: " + held_text + close_program);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "/quiet"}, true), held_text + close_window);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "-s", "demo.cwv"}, false), std::nullopt);
+  EXPECT_EQ(converter::ProbeRefusalLine({"Cwvpack.exe", "/?"}, false), std::nullopt);
+
+  // The start's path: the line comes with the end; the usage text is
+  // written whatever holds the name, and probes nothing.
+  held.window = true;
+  const converter::StartPath refused = converter::ChooseStart(held, {"Cwvpack.exe", "-s", "demo.cwv", "/quiet"});
+  EXPECT_EQ(refused.Path, converter::StartPath::Kind::End);
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Line, "demo.cwv: " + held_text + close_window);
+  held.calls.clear();
+  EXPECT_EQ(converter::ChooseStart(held, {"Cwvpack.exe", "/?"}).Path, converter::StartPath::Kind::Windowless);
+  EXPECT_TRUE(held.calls.empty());
+  EXPECT_EQ(converter::ChooseStart(free, {"Cwvpack.exe", "-s", "demo.cwv"}).Path, converter::StartPath::Kind::Window);
 }
 
 // Which starts open no window, so that they run without a display, and the

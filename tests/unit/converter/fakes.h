@@ -177,6 +177,9 @@ class FakeSystem : public converter::SystemServices {
   void OpenFolder(const std::string&) override {}
   void SetApplicationTitle(const std::string& title) override { application_title = title; }
   void EndProgram(int code) override { exit_code = code; }
+  // The messages for the console program that started the converter.
+  std::string starter;
+  void TellStarter(const std::string& message) override { starter += message; }
   // What was written to the caller, one entry per call; with no_caller the
   // program has nobody to write to.
   std::vector<std::string> caller;

@@ -4,7 +4,8 @@
 // it converts and writes the bytes a run with a display writes (the
 // deciphered player and the settings with their marks, as the runs of the
 // other suites check them). Each refusal names its reason as the system
-// gives it, and a start that needs a window says that it cannot have one.
+// gives it, and a start that needs a window says that it cannot have one;
+// so does the match viewer.
 // Runs under code page 932 and again under 1252.
 
 #include <windows.h>
@@ -31,7 +32,7 @@ class NoDisplay : public Installation {
   // Runs the converter with the command-line tail and its standard error on
   // a pipe, until it ends or the ceiling passes (a run that waits on a box
   // never ends).
-  Outcome Run(const std::string& tail) {
+  Outcome Run(const std::string& tail, const std::string& exe = {}) {
     Outcome outcome;
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE read = nullptr;
@@ -42,7 +43,7 @@ class NoDisplay : public Installation {
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdError = write;
-    std::wstring cmd = L"\"" + base::Widen(install + "Cwvpack.exe") + L"\" " + base::Widen(tail);
+    std::wstring cmd = L"\"" + base::Widen(exe.empty() ? install + "Cwvpack.exe" : exe) + L"\" " + base::Widen(tail);
     PROCESS_INFORMATION pi{};
     const BOOL started = CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     CloseHandle(write);
@@ -152,4 +153,15 @@ TEST_F(NoDisplay, QuietConvertsAsWithADisplayAndEveryRefusalSaysWhy) {
   ASSERT_FALSE(help.lines.empty());
   EXPECT_EQ(help.lines.front(), "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]");
   EXPECT_FALSE(FormKeyExists());
+}
+
+// The match viewer is a window and nothing else: where it cannot have one,
+// it says so to its caller and ends with a code that is not 0.
+TEST_F(NoDisplay, PixcheckSaysThatItCannotHaveAWindow) {
+  const Outcome run = Run("", DistFile("Pixcheck.exe"));
+  ASSERT_TRUE(run.exit_code.has_value()) << "still running: waiting on a box?";
+  EXPECT_EQ(*run.exit_code, 1u);
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.lines[0].rfind("Pixcheck: エラー: ウィンドウを作成できません。", 0), 0u) << run.lines[0];
+  EXPECT_TRUE(run.lines[0].ends_with("Pixcheck は画面（ディスプレイ）のある所で起動して下さい。")) << run.lines[0];
 }

@@ -224,6 +224,18 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
     std::function<void()> restore = {};  // after it
   };
   HANDLE not_a_mutex = nullptr;
+  HANDLE held = nullptr;  // a file that another program holds open
+  const auto hold = [&](const std::string& path) {
+    held = CreateFileW(base::Widen(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE) << path;
+  };
+  // The system's reason for a file in use, as an error's line gives it: a
+  // break that no full stop ends reads as a space.
+  const std::string in_use = base::SystemErrorText(ERROR_SHARING_VIOLATION);
+  const std::string in_use_then = in_use + (in_use.ends_with("。") ? "" : " ");
+  const std::string reinstall = "プレイヤーファイルを入れ直して下さい。";
+  const std::string key_advice =
+      "プレイヤーファイルを暗号化したときのキーフレーズ（1 から 56 バイト）を書くか、KeyPhrase の行を消して出荷時のキーフレーズに戻して下さい。";
   const auto in = [&](const std::string& name) { return data + name; };
   const Case cases[] = {
       {"written", "/quiet", 0, {}, "written.exe"},
@@ -246,6 +258,9 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
         " は、設定ファイルと同じファイルです。設定ファイルを上書きしないよう、別の名前にして下さい。"}},
       {"a temporary file", "/quiet /out:" + Q(temp + "Player.dat"), 6,
        {"警告: 作成する実行ファイル " + temp + "Player.dat は、変換に使う一時ファイルです。別の名前か、別のフォルダにして下さい。"}},
+      {"the stub", "/quiet /out:" + Q(install + "Cwvcom.dat"), 6,
+       {"警告: 作成する実行ファイル " + install +
+        "Cwvcom.dat は、変換プログラム（Cwvpack）自身のファイルです。上書きしないよう、別の名前か、別のフォルダにして下さい。"}},
       {"unknown", "/quiet /loud", 2, {"警告: スイッチ 「/loud」 は使えません。", usage_first}},
       {"repeated", "/quiet -Quiet", 2, {"警告: スイッチ 「-Quiet」 が二度指定されています。", usage_first}},
       {"bad value", "/companions:maybe /quiet", 2,
@@ -263,6 +278,55 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
         "Cwvcom.dat を復号しても実行ファイルになりません。キーフレーズ（Cwvpack.ini）か、プレイヤーファイルが間違っています。"},
        {}, {}, Content::Example, [&] { WriteBytes(install + "Cwvpack.ini", "[Stub]\r\nKeyPhrase=Tandem Quils\r\n"); },
        [&] { WriteBytes(install + "Cwvpack.ini", ini); }},
+      // The stub held by another program, cut short, empty; the key phrase
+      // empty or too long: the fixed texts stay, the file and what to do
+      // follow.
+      {"held stub", "/quiet", 5,
+       {"エラー: Blowfish: Input file not found プレイヤーファイル " + install + "Cwvcom.dat はありますが、開けません。" +
+        in_use_then + "このファイルを使っているプログラムを閉じてから、もう一度変換して下さい。"},
+       {}, {}, Content::Example, [&] { hold(install + "Cwvcom.dat"); }, [&] { CloseHandle(held); }},
+      {"truncated stub", "/quiet", 5,
+       {"警告: プレイヤーファイル " + install +
+        "Cwvcom.dat の大きさが 8 バイトの倍数ではないため、復号できません（ファイルが途中で切れています）。" + reinstall},
+       {}, {}, Content::Example, [&] { WriteBytes(install + "Cwvcom.dat", stub.substr(0, stub.size() - 5)); },
+       [&] { WriteBytes(install + "Cwvcom.dat", stub); }},
+      {"empty stub", "/quiet", 5,
+       {"警告: プレイヤーファイル " + install + "Cwvcom.dat は空（0 バイト）のため、復号できません。" + reinstall},
+       {}, {}, Content::Example, [&] { WriteBytes(install + "Cwvcom.dat", ""); },
+       [&] { WriteBytes(install + "Cwvcom.dat", stub); }},
+      {"empty key phrase", "/quiet", 5,
+       {"エラー: Blowfish: Key must be between 1 and 56 bytes キーフレーズは " + install +
+        "Cwvpack.ini の [Stub] にある KeyPhrase で、いまは空です。" + key_advice},
+       {}, {}, Content::Example, [&] { WriteBytes(install + "Cwvpack.ini", "[Stub]\r\nKeyPhrase=\r\n"); },
+       [&] { WriteBytes(install + "Cwvpack.ini", ini); }},
+      {"long key phrase", "/quiet", 5,
+       {"エラー: Blowfish: Key must be between 1 and 56 bytes キーフレーズは " + install +
+        "Cwvpack.ini の [Stub] にある KeyPhrase で、いまは 56 バイトより長くなっています。" + key_advice},
+       {}, {}, Content::Example,
+       [&] { WriteBytes(install + "Cwvpack.ini", "[Stub]\r\nKeyPhrase=" + std::string(60, 'q') + "\r\n"); },
+       [&] { WriteBytes(install + "Cwvpack.ini", ini); }},
+      // The executable held open by another program (a player still
+      // running): in use, not denied; and a folder where its partial file
+      // goes.
+      {"held", "/quiet", 6,
+       {"エラー: ファイル " + in("held.exe") + " を作成できません。" + in_use_then +
+        "このファイルを使っているプログラム（実行中のこの実行ファイルなど）を終了してから、もう一度変換して下さい。"
+        "以前の実行ファイルはそのままです。"},
+       {}, {}, Content::Example,
+       [&] {
+         WriteBytes(in("held.exe"), "earlier executable");
+         hold(in("held.exe"));
+       },
+       [&] {
+         CloseHandle(held);
+         EXPECT_EQ(ReadBytes(in("held.exe")), "earlier executable");
+         DeleteFileW(base::Widen(in("held.exe")).c_str());
+       }},
+      {"part folder", "/quiet", 6,
+       {"エラー: ファイル " + in("part folder.exe.part") + " を作成できません。同じ名前のフォルダがあります。"
+        "作成中の実行ファイルを書く場所に同じ名前のフォルダがあります。このフォルダを移すか削除してから、もう一度変換して下さい。"},
+       {}, {}, Content::Example, [&] { MakeFolder(in("part folder.exe.part")); },
+       [&] { RemoveDirectoryW(base::Widen(in("part folder.exe.part")).c_str()); }},
       // The lock cannot be had at all: its name belongs to another kind of
       // object.
       {"no lock", "/quiet", 7,
@@ -327,6 +391,7 @@ TEST_F(QuietRun, EachOutcomeHasItsLinesItsExitCodeAndItsBytesAndNoWindowShows) {
       EXPECT_FALSE(FileThere(temp + "Player.dat"));
     };
     no_temporary_files();
+    EXPECT_TRUE(ReadBytes(install + "Cwvcom.dat") == stub) << "a run wrote over the stub";
     for (const auto& k : cases) {
       if (!k.arrange) continue;
       k.arrange();
@@ -389,7 +454,8 @@ TEST_F(QuietRun, HelpIsWrittenToTheCallerInsteadOfOpeningTheWizard) {
       EXPECT_FALSE(run.ever_visible);
       ASSERT_FALSE(run.lines.empty());
       EXPECT_EQ(run.lines.front(), "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]");
-      EXPECT_EQ(run.lines.back(), "  7  他の変換が終わらず、作成を始められなかった");
+      EXPECT_EQ(run.lines.back(),
+                "  8  (Cwvpack.com のみ) Cwvpack.exe が変換の途中で終了した (強制終了、異常終了)。実行ファイルは作成していない");
     }
   }
 }
@@ -429,13 +495,21 @@ TEST_F(QuietRun, ExitOneSaysWhyAndAFolderQuotedWithItsBackslashIsThatFolder) {
   WriteBytes(data + "demo.cwv", example);
   {
     // Another process holds the probed mutex: nothing is converted.
+    // The line says what to close; the usage text is written all the same.
     HANDLE probed = CreateMutexW(nullptr, TRUE, L"WeavepackerMutex");
     const Outcome run = RunOne("-s " + Q(data + "demo.cwv") + " /quiet", Caller::Pipe);
+    const Outcome usage = RunOne("/?", Caller::Pipe);
     CloseHandle(probed);
     ASSERT_TRUE(run.exit_code.has_value());
     EXPECT_EQ(*run.exit_code, 1u);
-    EXPECT_EQ(run.lines, Lines{data + "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。"});
+    EXPECT_EQ(run.lines, Lines{data + "demo.cwv: エラー: 他のプログラムが WeavepackerMutex を持っているため、変換しませんでした。"
+                                      "WeavepackerMutex を持っているプログラム（以前の版の Weavepacker など）を終了してから、"
+                                      "もう一度変換して下さい。"});
     EXPECT_FALSE(FileThere(data + "demo.exe"));
+    ASSERT_TRUE(usage.exit_code.has_value());
+    EXPECT_EQ(*usage.exit_code, 0u);
+    ASSERT_FALSE(usage.lines.empty());
+    EXPECT_EQ(usage.lines.front(), "使い方: Cwvpack.exe -s <設定ファイル> [スイッチ]");
   }
   {
     // A settings path that is a folder, quoted with its closing backslash:

@@ -2,13 +2,16 @@
 // converter's peak working set under 64 MB and gives the right bytes, and a
 // conversion killed while it writes "Attach.cwv" or while it writes the
 // executable leaves the earlier executable as it was and nothing that the
-// next conversion of the same output leaves behind.
+// next conversion of the same output leaves behind. Killed under Cwvpack.com,
+// such a conversion is no success: Cwvpack.com says what is left and ends
+// with code 8.
 //
 // The big files are written and compared in pieces: this test is a 32-bit
 // process too, and holds no more of them than a chunk.
 
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -16,8 +19,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "converter_harness.h"
+#include "converter/texts.h"
 #include "expected_output.h"
 
 using namespace cwvtest;
@@ -188,5 +193,95 @@ TEST_F(Stream, AConversionKilledAtAnyMomentLeavesNothingAfterTheNextConversion) 
   EXPECT_TRUE(ConvertedFrom(data + "big.exe", settings));
   EXPECT_EQ(FilesIn(data), (Texts{"big.cwv", "big.exe"}));
   // Nor any temporary file: the killed runs' went with the next one.
+  EXPECT_EQ(FilesIn(temp), Texts{});
+}
+
+namespace {
+
+// The process that parent started last under the name, or 0.
+DWORD ChildOf(DWORD parent, const wchar_t* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  DWORD found = 0;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+  CloseHandle(snapshot);
+  return found;
+}
+
+}  // namespace
+
+// Killed while it writes the executable, with an exit code of 0 as Wine
+// reports for a process killed from outside: Cwvpack.com does not pass that
+// 0 on. It says that the conversion did not finish and what was left, and
+// ends with code 8; the earlier executable stays.
+TEST_F(Stream, AConversionKilledUnderTheConsoleProgramIsNoSuccess) {
+  const std::string settings = data + "big.cwv";
+  WriteBigSettings(settings, 160ull << 20);
+  const uint64_t size = SizeOf(settings);
+  const std::string partial = data + "big.exe.part";
+  const std::string earlier = "earlier executable";
+  const auto writing = [&] { return SizeOf(partial) > (16u << 20) && SizeOf(partial) < size / 2; };
+  bool killed = false;
+  DWORD code = 0;
+  std::string err;
+  for (int attempt = 0; attempt < 10 && !killed; ++attempt) {
+    WriteBytes(data + "big.exe", earlier);
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+    ASSERT_TRUE(CreatePipe(&read, &write, &sa, 0));
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdError = write;
+    PROCESS_INFORMATION pi{};
+    std::wstring command = L"\"" + base::Widen(install + "Cwvpack.com") + L"\" -s \"" + base::Widen(settings) + L"\" /quiet";
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                               &si, &pi));
+    CloseHandle(write);
+    CloseHandle(pi.hThread);
+    harness::Process com(pi.hProcess, pi.dwProcessId);
+    err.clear();
+    std::thread reader([&] {
+      char buf[4096];
+      DWORD n = 0;
+      while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) err.append(buf, n);
+    });
+    DWORD child_id = 0;
+    ASSERT_TRUE(harness::WaitUntil([&] { return (child_id = ChildOf(pi.dwProcessId, L"Cwvpack.exe")) != 0 || !com.Running(); }, 60s));
+    HANDLE child = child_id ? OpenProcess(PROCESS_ALL_ACCESS, FALSE, child_id) : nullptr;
+    if (child) {
+      harness::Process converter(child, child_id);
+      ASSERT_TRUE(harness::WaitUntil([&] { return writing() || !converter.Running(); }, 600s));
+      ASSERT_TRUE(converter.Freeze());
+      killed = converter.Running() && writing();
+      TerminateProcess(child, 0);
+      WaitForSingleObject(child, 120000);
+    }
+    const auto ended = com.Wait(120s);
+    ASSERT_TRUE(ended.has_value()) << "Cwvpack.com still waits";
+    code = *ended;
+    reader.join();
+    CloseHandle(read);
+    if (!killed) std::printf("passed the moment before it could be held; again\n");
+  }
+  ASSERT_TRUE(killed) << "never held while writing the executable";
+  EXPECT_EQ(code, 8u);
+  EXPECT_EQ(err, settings + ": エラー: " + std::string(converter::kUnfinishedText) +
+                     std::string(converter::kUnfinishedLeftBefore) + temp + "Attach.cwv、" + temp + "Player.dat、" +
+                     partial + std::string(converter::kUnfinishedLeftAfter) +
+                     std::string(converter::kUnfinishedAdvice) + "\r\n");
+  ASSERT_EQ(SizeOf(data + "big.exe"), earlier.size());
+  // The next conversion through it is a success again, and takes over what
+  // the killed one left.
+  WriteBytes(settings, ReadBytes(ExampleFile("demo.cwv")));
+  harness::Process next = harness::Start(install + "Cwvpack.com", "-s \"" + settings + "\" /quiet");
+  EXPECT_EQ(next.Wait(120s), 0u);
+  EXPECT_TRUE(ConvertedFrom(data + "big.exe", settings));
+  EXPECT_EQ(FilesIn(data), (Texts{"big.cwv", "big.exe"}));
   EXPECT_EQ(FilesIn(temp), Texts{});
 }

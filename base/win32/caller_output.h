@@ -1,9 +1,11 @@
 #pragma once
-// Where an unattended run writes its texts for whoever started it: the
+// Where a GUI program writes its texts for whoever started it (the
+// converter's unattended run, a start that cannot have a window): the
 // standard error handle the process was given when it is valid (a file or
 // a pipe gets UTF-8, a console the text itself), else the console of the
 // parent process, else nowhere. The choice is made at the first line and
-// kept. The usage text goes the same way from the standard output handle.
+// kept. The converter's usage text goes the same way from the standard
+// output handle.
 
 #include <windows.h>
 

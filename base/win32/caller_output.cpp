@@ -1,4 +1,4 @@
-#include "converter/win32/caller_output.h"
+#include "base/win32/caller_output.h"
 
 #include "base/utf.h"
 
