@@ -60,7 +60,7 @@ same_programs() {
     cmp "$1/$f" "$2/$f" || return 1
   done
 }
-cache_dir=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
+cache_dir=${CWV_CACHE_DIR:-/var/cache/$(cat "$root/cmake/deps-cache.txt")}
 version=$(sed -n 's/^project(Cwvpack VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 commit=$(git rev-parse HEAD)
 release_start=$SECONDS
