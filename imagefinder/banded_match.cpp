@@ -58,17 +58,14 @@
 // such blocks once one has been freed, so natively the later pieces reuse
 // memory already mapped; the Windows heap (and Wine's, which behaves alike)
 // gives every block above about half a megabyte fresh pages and returns
-// them on free, so every piece faults its buffers in anew. Counted on
-// 1920x1080 with 32x24, method 2, two threads: one pass faults in about
-// 25,000 pages per call natively and 27,000 in the Windows build (under
-// Wine); the bands 10,600 natively after the first call, but 30,400 on every
-// call in the Windows build. That is the likely part of the banded gap that
-// one pass does not have (counted, not timed: the time it costs is yet to be
-// measured where 32-bit code runs natively). Starting the one extra thread
-// should be small beside it, and the split matches the same tiles with the
-// same work on both builds.
-// Closing it would take an allocator that keeps OpenCV's freed blocks for
-// the next piece (cv::Mat's default allocator, which is process-wide).
+// them on free, so every piece faulted its buffers in anew: 30,400 page
+// faults per banded call of 1920x1080 with 32x24 against 10,600 natively,
+// and timed, the pieces of that search matched one after another on one
+// thread took 272-297 ms from the heap against 182-196 ms with the blocks
+// kept, natively 154-171 against 144-155. The cache of large_blocks.h keeps
+// them. Starting the threads cost the Windows build under Wine 6-12 ms
+// before the last of 14 ran (natively under 2 ms), which the workers below,
+// started once and early, take off the search.
 
 namespace imagefinder {
 namespace {
