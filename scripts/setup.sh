@@ -140,13 +140,11 @@ src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; 
 # OpenCV is built for size: Pixseek.exe links it statically, and the
 # linker keeps every function of each object file it pulls in (the unwind
 # tables of a 32-bit mingw program refer to all of them). Without the
-# run-time dispatched SSE4/AVX copies and at -Os the program is under 4 MB;
-# matching itself (DFT, spectrum products, sums) runs on the SSE2 baseline
-# either way, and measured as fast.
+# run-time dispatched SSE4/AVX copies and at -Os the program is under 4 MB.
 # The baseline is SSE3, which every x86 processor since 2005 has: with it
-# OpenCV's DFT takes its SSE3 radix-4 path, 8-12 % faster than the SSE2 code
-# on the same CPU, for the same size (measured); OpenCV refuses to start on a
-# processor without it.
+# OpenCV's DFT takes its SSE3 radix-4 path, up to 11 % faster than the SSE2
+# code on the same CPU, for the same size (measured); OpenCV refuses to start
+# on a processor without it.
 OPENCV_TUNING=(-DCPU_BASELINE=SSE3 -DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG"
   "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
 # Only the files where matchTemplate and minMaxLoc spend their time are built
