@@ -1,11 +1,17 @@
 #include "imagefinder/banded_match.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include <opencv2/imgproc.hpp>
+
+#include "imagefinder/large_blocks.h"
 
 // Why the pieces give the same bits as one call (OpenCV 4.6, built without
 // IPP, as both our builds are; OpenCL is used only for UMat arguments).
@@ -52,17 +58,14 @@
 // such blocks once one has been freed, so natively the later pieces reuse
 // memory already mapped; the Windows heap (and Wine's, which behaves alike)
 // gives every block above about half a megabyte fresh pages and returns
-// them on free, so every piece faults its buffers in anew. Counted on
-// 1920x1080 with 32x24, method 2, two threads: one pass faults in about
-// 25,000 pages per call natively and 27,000 in the Windows build (under
-// Wine); the bands 10,600 natively after the first call, but 30,400 on every
-// call in the Windows build. That is the likely part of the banded gap that
-// one pass does not have (counted, not timed: the time it costs is yet to be
-// measured where 32-bit code runs natively). Starting the one extra thread
-// should be small beside it, and the split matches the same tiles with the
-// same work on both builds.
-// Closing it would take an allocator that keeps OpenCV's freed blocks for
-// the next piece (cv::Mat's default allocator, which is process-wide).
+// them on free, so every piece faulted its buffers in anew: 30,400 page
+// faults per banded call of 1920x1080 with 32x24 against 10,600 natively,
+// and timed, the pieces of that search matched one after another on one
+// thread took 272-297 ms from the heap against 182-196 ms with the blocks
+// kept, natively 154-171 against 144-155. The cache of large_blocks.h keeps
+// them. Starting the threads cost the Windows build under Wine 6-12 ms
+// before the last of 14 ran (natively under 2 ms), which the workers below,
+// started once and early, take off the search.
 
 namespace imagefinder {
 namespace {
@@ -178,6 +181,122 @@ std::vector<MapShare> ShareScoreMap(cv::Size image, cv::Size templ, int type, in
   return shares;
 }
 
+namespace {
+
+// The threads that match the pieces: started once, on the first search or
+// when PrepareBandedMatch asks, and kept for the rest of the process, idle
+// between searches. A search puts its pieces in a queue; the calling thread
+// and every worker take the next piece until none is left. Starting a
+// thread costs the Windows build (and Wine far more) a round trip to the
+// system each, in series: workers that start late then find their pieces
+// taken by those already running instead of holding up the search.
+class Workers {
+ public:
+  // Never destroyed: a worker may still wait in it while the process ends.
+  static Workers& Get() {
+    static Workers* workers = new Workers;
+    return *workers;
+  }
+
+  // Makes at least count workers exist soon, without waiting for them: the
+  // first is started here, and each new one starts up to two more, so that
+  // starting them all takes the time of a few starts, not of all in a row.
+  void Want(int count) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (count <= wanted_) return;
+    wanted_ = count;
+    Spawn(lock, 1);
+  }
+
+  // Calls task(i) for every i below count, on this thread and the workers,
+  // and returns when all are done; rethrows the first error a task raised.
+  void Run(size_t count, const std::function<void(size_t)>& task) {
+    Job job(&task, count);
+    std::unique_lock<std::mutex> lock(mutex_);
+    jobs_.push_back(&job);
+    wake_.notify_all();
+    while (job.next < job.count) {
+      const size_t i = job.next++;
+      lock.unlock();
+      Execute(job, i);
+      lock.lock();
+      ++job.done;
+    }
+    job.finished.wait(lock, [&] { return job.done == job.count; });
+    const auto it = std::find(jobs_.begin(), jobs_.end(), &job);
+    if (it != jobs_.end()) jobs_.erase(it);
+    lock.unlock();
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
+ private:
+  struct Job {
+    Job(const std::function<void(size_t)>* t, size_t n) : task(t), count(n) {}
+    const std::function<void(size_t)>* task;
+    size_t count;
+    size_t next = 0;  // the rest under the mutex
+    size_t done = 0;
+    std::exception_ptr error;
+    std::condition_variable finished;
+  };
+
+  void Execute(Job& job, size_t i) {
+    try {
+      (*job.task)(i);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!job.error) job.error = std::current_exception();
+    }
+  }
+
+  // Starts up to most workers while fewer exist than wanted; called and
+  // returning with the mutex held, which it lets go while it starts them.
+  void Spawn(std::unique_lock<std::mutex>& lock, int most) {
+    const int n = std::min(most, wanted_ - started_);
+    if (n <= 0) return;
+    started_ += n;
+    lock.unlock();
+    int failed = 0;
+    for (int k = 0; k < n; ++k) {
+      try {
+        std::thread(&Workers::Loop, this).detach();
+      } catch (const std::system_error&) {
+        ++failed;  // no thread to be had: the running ones do the work
+      }
+    }
+    lock.lock();
+    if (failed > 0) wanted_ = started_ -= failed;
+  }
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    Spawn(lock, 2);
+    for (;;) {
+      wake_.wait(lock, [&] { return !jobs_.empty(); });
+      Job& job = *jobs_.front();
+      if (job.next >= job.count) {
+        jobs_.pop_front();  // all taken; its caller waits for the last ones
+        continue;
+      }
+      const size_t i = job.next++;
+      lock.unlock();
+      Execute(job, i);
+      lock.lock();
+      if (++job.done == job.count) job.finished.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job*> jobs_;
+  int wanted_ = 0;   // workers, not counting the callers
+  int started_ = 0;
+};
+
+}  // namespace
+
+void PrepareBandedMatch(int threads) { Workers::Get().Want(ThreadBudget(threads) - 1); }
+
 void MatchTemplateBanded(const cv::Mat& image, const cv::Mat& templ, cv::Mat& scores, int cvMethod, int threads) {
   std::vector<MapShare> shares;
   if (image.dims == 2 && templ.dims == 2 && image.type() == templ.type()) {
@@ -188,38 +307,26 @@ void MatchTemplateBanded(const cv::Mat& image, const cv::Mat& templ, cv::Mat& sc
     return;
   }
 
+  Workers& workers = Workers::Get();
+  workers.Want(static_cast<int>(shares.size()) - 1);
+  UseLargeBlockCache();
   scores.create(image.rows - templ.rows + 1, image.cols - templ.cols + 1, CV_32F);
-  std::vector<std::exception_ptr> errors(shares.size());
-  auto match_share = [&](size_t j) {
-    try {
-      for (const cv::Rect& p : shares[j]) {
-        const cv::Mat part = image(cv::Rect(p.x, p.y, p.width + templ.cols - 1, p.height + templ.rows - 1));
-        cv::Mat target = scores(p);
-        // matchTemplate writes into a matrix of the right size and type in
-        // place, so this header keeps pointing into the score map.
-        cv::Mat piece = target;
-        cv::matchTemplate(part, templ, piece, cvMethod);
-        if (piece.data != target.data) piece.copyTo(target);
-      }
-    } catch (...) {
-      errors[j] = std::current_exception();
-    }
-  };
-
-  std::vector<std::thread> workers;
-  workers.reserve(shares.size() - 1);
-  for (size_t j = 1; j < shares.size(); ++j) {
-    try {
-      workers.emplace_back(match_share, j);
-    } catch (const std::system_error&) {
-      match_share(j);  // no thread to be had: this one does the share
-    }
-  }
-  match_share(0);
-  for (std::thread& worker : workers) worker.join();
-  for (const std::exception_ptr& error : errors) {
-    if (error) std::rethrow_exception(error);
-  }
+  // The pieces largest first, so that the last ones taken are small and the
+  // threads end close together whichever took what.
+  std::vector<cv::Rect> pieces;
+  for (const MapShare& share : shares) pieces.insert(pieces.end(), share.begin(), share.end());
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const cv::Rect& a, const cv::Rect& b) { return a.area() > b.area(); });
+  workers.Run(pieces.size(), [&](size_t i) {
+    const cv::Rect& p = pieces[i];
+    const cv::Mat part = image(cv::Rect(p.x, p.y, p.width + templ.cols - 1, p.height + templ.rows - 1));
+    cv::Mat target = scores(p);
+    // matchTemplate writes into a matrix of the right size and type in
+    // place, so this header keeps pointing into the score map.
+    cv::Mat piece = target;
+    cv::matchTemplate(part, templ, piece, cvMethod);
+    if (piece.data != target.data) piece.copyTo(target);
+  });
 }
 
 }  // namespace imagefinder

@@ -121,6 +121,9 @@ int32_t ImgSearch(const std::string& TemplatePath, const std::string& ImagePath,
   out.TemplateWidth = 0;
   out.TemplateHeight = 0;
 
+  // The matching threads start while the images load, which takes longer
+  // than starting them.
+  PrepareBandedMatch();
   // Both loads run before either is examined. The matrices release their
   // images when they go out of scope, on every path.
   const cv::Mat image = LoadImageFile(ImagePath);

@@ -14,7 +14,7 @@
 # /usr/bin), TMPDIR of its own, umask 027, TZ=Pacific/Kiritimati (UTC+14)
 # and the ja_JP.UTF-8 locale. It takes an OpenCV build (a few minutes) and
 # the download of the source packages; the test command does not run it.
-#   CWV_CACHE_DIR        the usual cache (default /var/cache/cwvpack-deps)
+#   CWV_CACHE_DIR        the usual cache (default /var/cache/ and the name in cmake/deps-cache.txt)
 #   CWV_KEEP_ELSEWHERE   set: keep the clones and the log under /var/tmp
 #                        (always kept when the zips differ)
 set -euo pipefail
@@ -22,7 +22,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 [ $# -eq 1 ] || { echo "usage: $0 <new cache folder>" >&2; exit 2; }
 new_cache=$(realpath -m "$1")
-cache=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
+cache=${CWV_CACHE_DIR:-/var/cache/$(cat "$root/cmake/deps-cache.txt")}
 [ "$new_cache" != "$(realpath -m "$cache")" ] || { echo "the new cache must be another folder than $cache" >&2; exit 2; }
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
   echo "commit first: the rebuilds are of the commit" >&2

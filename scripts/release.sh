@@ -20,7 +20,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
+CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/$(cat "$root/cmake/deps-cache.txt")}
 export CWV_CACHE_DIR=$CACHE_DIR
 out=${CWV_RELEASE_DIR:-$root/build/release}
 # The version, the product's name, the copyright line and the licence, as

@@ -14,7 +14,12 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib/apt-archive.sh"
 
-CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
+# The cache folder's name depends on how OpenCV is built (section 4), so
+# that trees built against one set of build choices keep theirs while
+# another is built; cmake/deps-cache.txt names it for every script and for
+# the toolchain file.
+root=$(cd "$(dirname "$0")/.." && pwd)
+CACHE_DIR=${CWV_CACHE_DIR:-/var/cache/$(cat "$root/cmake/deps-cache.txt")}
 JOBS=${CWV_JOBS:-$(nproc)}
 
 step() { printf '\n==> %s\n' "$*"; }
@@ -116,10 +121,13 @@ src_version() { apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/{print $2; 
 # OpenCV is built for size: Pixseek.exe links it statically, and the
 # linker keeps every function of each object file it pulls in (the unwind
 # tables of a 32-bit mingw program refer to all of them). Without the
-# run-time dispatched SSE4/AVX copies and at -Os the program is under 4 MB;
-# matching itself (DFT, spectrum products, sums) runs on the SSE2 baseline
-# either way, and measured as fast.
-OPENCV_TUNING=(-DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
+# run-time dispatched SSE4/AVX copies and at -Os the program is under 4 MB.
+# The baseline is SSE3, which every x86 processor since 2005 has: with it
+# OpenCV's DFT takes its SSE3 radix-4 path, up to 11 % faster than the SSE2
+# code on the same CPU, for the same size (measured); OpenCV refuses to start
+# on a processor without it.
+OPENCV_TUNING=(-DCPU_BASELINE=SSE3 -DCPU_DISPATCH= "-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG"
+  "-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG")
 # Only the files where matchTemplate and minMaxLoc spend their time are built
 # for speed (-O2): the DFT correlation, the spectrum products and plane
 # copies around it, the integral images, the normalisation and minMaxLoc.
@@ -136,8 +144,15 @@ OPENCV_SPEED_FLAG=-O2
 # OpenCV's build report, which Pixseek and Pixcheck carry, loses its build
 # time, host name and cache paths (see opencv_build_report below).
 REPRO_FLAGS="-ffile-prefix-map=$CACHE_DIR=deps"
-# The stamp holds these settings, so a cache built with others is rebuilt.
-OPENCV_KEY="tuning: ${OPENCV_TUNING[*]}; ${OPENCV_SPEED_FLAG}: ${OPENCV_SPEED_FILES[*]}; reproducible: 3 ${REPRO_FLAGS}"
+# The stamp holds these settings, so a cache built with others is rebuilt;
+# the choices without the folder also name the cache folder.
+OPENCV_CHOICES="tuning: ${OPENCV_TUNING[*]}; ${OPENCV_SPEED_FLAG}: ${OPENCV_SPEED_FILES[*]}; reproducible: 3"
+OPENCV_KEY="$OPENCV_CHOICES ${REPRO_FLAGS}"
+cache_name="cwvpack-deps-$(printf '%s' "$OPENCV_CHOICES" | sha256sum | cut -c1-12)"
+if [ "$(cat "$root/cmake/deps-cache.txt")" != "$cache_name" ]; then
+  echo "OpenCV's build choices have changed: write $cache_name into cmake/deps-cache.txt" >&2
+  exit 1
+fi
 # The runtime's sources, of the version installed: the third-party notices
 # are read from the files of it that the linker pulls in (scripts/lib/notices.py).
 if [ -z "$(find "$CACHE_DIR/src/mingw-w64" -mindepth 1 -maxdepth 1 -type d 2>/dev/null)" ]; then

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/utf.h"
+#include "imagefinder/banded_match.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/matching.h"
 
@@ -64,6 +65,8 @@ void TfrmImgSearchCWP::FormCreate(const std::vector<std::string>& args) {
   ImagePath = request->ImagePath;
   MethodNo = request->MethodNo;
   ThresholdOffset = request->ThresholdOffset;
+  // The matching threads start while the first timer runs down.
+  PrepareBandedMatch();
   SetTimer(handle_, kTimer1, kTimer1Interval, nullptr);
 }
 

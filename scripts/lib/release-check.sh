@@ -62,7 +62,7 @@ same_programs() {
     cmp "$1/$f" "$2/$f" || return 1
   done
 }
-cache_dir=${CWV_CACHE_DIR:-/var/cache/cwvpack-deps}
+cache_dir=${CWV_CACHE_DIR:-/var/cache/$(cat "$root/cmake/deps-cache.txt")}
 version=$(eval "$(cmake -P cmake/product.cmake)"; echo "$CWV_VERSION")
 commit=$(git rev-parse HEAD)
 release_start=$SECONDS

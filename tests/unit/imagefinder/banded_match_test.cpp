@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -176,6 +177,29 @@ TEST(MatchTemplateBanded, WritesIntoTheCallersMapAndAView) {
   MatchTemplateBanded(larger(cv::Rect(30, 10, image.cols, image.rows)), templ, scores, cv::TM_CCORR_NORMED, 3);
   EXPECT_EQ(scores.data, before);
   EXPECT_TRUE(SameBytes(scores, one_pass));
+}
+
+TEST(MatchTemplateBanded, SearchesAtOnceShareTheWorkers) {
+  // Searches started together from several threads (the viewer's and a
+  // caller's) take their pieces from the one queue of the same workers;
+  // each must still get its own map.
+  const cv::Mat templ = Template(24, 32, CV_8UC3, 70);
+  const cv::Mat image = SearchImage(3 * 233 + 40 + 23, 700, CV_8UC3, templ, 71);
+  std::vector<cv::Mat> one_pass(3);
+  for (int m = 0; m < 3; ++m) cv::matchTemplate(image, templ, one_pass[m], kMethods[m]);
+  std::vector<std::thread> callers;
+  std::vector<int> same(6, 0);
+  for (int t = 0; t < 6; ++t) {
+    callers.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        cv::Mat banded;
+        MatchTemplateBanded(image, templ, banded, kMethods[t % 3], 2 + t);
+        same[t] += SameBytes(banded, one_pass[t % 3]) ? 1 : 0;
+      }
+    });
+  }
+  for (std::thread& c : callers) c.join();
+  for (int t = 0; t < 6; ++t) EXPECT_EQ(same[t], 3) << "caller " << t;
 }
 
 TEST(MatchTemplateBanded, RaisesWhatOnePassRaises) {

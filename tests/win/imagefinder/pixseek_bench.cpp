@@ -11,7 +11,7 @@
 //      --window) needs to show it.
 // Each pair runs interleaved so that drift in the machine's load falls on
 // both alike; the figures are medians.
-//   pixseek_bench.exe [runs] [starts] [Pixseek.exe]
+//   pixseek_bench.exe [runs|--starts-only] [starts] [Pixseek.exe]
 
 #include <windows.h>
 
@@ -121,7 +121,9 @@ std::string OwnPath() {
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "--window") return ReferenceWindow();
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  // --starts-only in place of runs: part 3 alone (scripts/bench-native-ratio.sh).
+  const bool starts_only = argc > 1 && std::string(argv[1]) == "--starts-only";
+  const int runs = !starts_only && argc > 1 ? std::atoi(argv[1]) : 5;
   const int starts = argc > 2 ? std::atoi(argv[2]) : 5;
   const std::string exe = argc > 3 ? argv[3] : CWV_DIST_DIR "Pixseek.exe";
 
@@ -152,68 +154,71 @@ int main(int argc, char** argv) {
     imagefinder::ImgSearch(button_path, screen_path, 2, 0, out);
   };
   search();  // warm the caches once
+  if (!starts_only) {
 
-  std::printf("1. ImgSearch in bands against one pass\n");
-  const struct {
-    int cols, rows, templ_cols, templ_rows;
-  } cases[] = {{1920, 1080, 32, 24}, {1920, 1080, 64, 64}, {3840, 2160, 48, 48}};
-  for (const auto& c : cases) {
-    const std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
-    const std::string templ_size = std::to_string(c.templ_cols) + "x" + std::to_string(c.templ_rows);
-    const std::string image_path = dir.File("screen-" + size + ".bmp");
-    const std::string templ_path = dir.File("button-" + size + "-" + templ_size + ".png");
-    const cv::Mat image = screen(c.cols, c.rows);
-    cv::imwrite(image_path, image);
-    cv::imwrite(templ_path,
-                image(cv::Rect(c.cols * 5 / 8, c.rows * 7 / 8, c.templ_cols, c.templ_rows)).clone());
-    std::string parallel_line, one_pass_line;
-    const auto [parallel, one_pass] = Interleaved(
+    std::printf("1. ImgSearch in bands against one pass\n");
+    const struct {
+      int cols, rows, templ_cols, templ_rows;
+    } cases[] = {{1920, 1080, 32, 24}, {1920, 1080, 64, 64}, {3840, 2160, 48, 48}};
+    for (const auto& c : cases) {
+      const std::string size = std::to_string(c.cols) + "x" + std::to_string(c.rows);
+      const std::string templ_size = std::to_string(c.templ_cols) + "x" + std::to_string(c.templ_rows);
+      const std::string image_path = dir.File("screen-" + size + ".bmp");
+      const std::string templ_path = dir.File("button-" + size + "-" + templ_size + ".png");
+      const cv::Mat image = screen(c.cols, c.rows);
+      cv::imwrite(image_path, image);
+      cv::imwrite(templ_path,
+                  image(cv::Rect(c.cols * 5 / 8, c.rows * 7 / 8, c.templ_cols, c.templ_rows)).clone());
+      std::string parallel_line, one_pass_line;
+      const auto [parallel, one_pass] = Interleaved(
+          runs,
+          [&] {
+            imagefinder::MatchOutputs out;
+            parallel_line = imagefinder::ResultLine(imagefinder::ImgSearch(templ_path, image_path, 2, 0, out), out);
+          },
+          [&] {
+            imagefinder::MatchOutputs out;
+            one_pass_line =
+                imagefinder::ResultLine(bench_support::OnePassSearch(templ_path, image_path, 2, 0, out), out);
+          });
+      if (parallel_line != one_pass_line) {
+        std::printf("results differ: %s against %s\n", parallel_line.c_str(), one_pass_line.c_str());
+        return 1;
+      }
+      std::printf("   %s, %s: %.0f ms against %.0f ms\n", size.c_str(), templ_size.c_str(), parallel, one_pass);
+      std::printf("parallel/one-pass %s %s: %.2f\n", size.c_str(), templ_size.c_str(), parallel / one_pass);
+    }
+
+    // A busy loop in as many stripes as the machine has cores.
+    const int stripes = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    auto busy = [&] {
+      std::vector<double> sink(stripes, 0.0);
+      cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& r) {
+        for (int i = r.start; i < r.end; ++i) {
+          double x = 0;
+          for (int k = 1; k < 20000000; ++k) x += std::sqrt(static_cast<double>(k));
+          sink[i] = x;
+        }
+      });
+      volatile double keep = sink[0];
+      (void)keep;
+    };
+    const auto [busy_parallel, busy_single] = Interleaved(
         runs,
         [&] {
-          imagefinder::MatchOutputs out;
-          parallel_line = imagefinder::ResultLine(imagefinder::ImgSearch(templ_path, image_path, 2, 0, out), out);
+          cv::setNumThreads(stripes);
+          busy();
         },
         [&] {
-          imagefinder::MatchOutputs out;
-          one_pass_line =
-              imagefinder::ResultLine(bench_support::OnePassSearch(templ_path, image_path, 2, 0, out), out);
+          cv::setNumThreads(1);
+          busy();
         });
-    if (parallel_line != one_pass_line) {
-      std::printf("results differ: %s against %s\n", parallel_line.c_str(), one_pass_line.c_str());
-      return 1;
-    }
-    std::printf("   %s, %s: %.0f ms against %.0f ms\n", size.c_str(), templ_size.c_str(), parallel, one_pass);
-    std::printf("parallel/one-pass %s %s: %.2f\n", size.c_str(), templ_size.c_str(), parallel / one_pass);
-  }
+    cv::setNumThreads(threads);
+    std::printf("2. OpenCV's parallel_for_, %d stripes on %d threads %.0f ms, on 1 thread %.0f ms: ratio %.3f "
+                "(1/%d if it runs in parallel)\n",
+                stripes, cv::getNumThreads(), busy_parallel, busy_single, busy_parallel / busy_single, stripes);
 
-  // A busy loop in as many stripes as the machine has cores.
-  const int stripes = std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
-  auto busy = [&] {
-    std::vector<double> sink(stripes, 0.0);
-    cv::parallel_for_(cv::Range(0, stripes), [&](const cv::Range& r) {
-      for (int i = r.start; i < r.end; ++i) {
-        double x = 0;
-        for (int k = 1; k < 20000000; ++k) x += std::sqrt(static_cast<double>(k));
-        sink[i] = x;
-      }
-    });
-    volatile double keep = sink[0];
-    (void)keep;
-  };
-  const auto [busy_parallel, busy_single] = Interleaved(
-      runs,
-      [&] {
-        cv::setNumThreads(stripes);
-        busy();
-      },
-      [&] {
-        cv::setNumThreads(1);
-        busy();
-      });
-  cv::setNumThreads(threads);
-  std::printf("2. OpenCV's parallel_for_, %d stripes on %d threads %.0f ms, on 1 thread %.0f ms: ratio %.3f "
-              "(1/%d if it runs in parallel)\n",
-              stripes, cv::getNumThreads(), busy_parallel, busy_single, busy_parallel / busy_single, stripes);
+  }
 
   std::vector<double> to_window, to_caption, in_process, reference_window;
   const std::string args = "\"" + button_path + "\" \"" + screen_path + "\" 2 0";
@@ -233,6 +238,10 @@ int main(int argc, char** argv) {
   std::printf("3. Pixseek.exe: window after %.0f ms, caption after %.0f ms; search alone %.0f ms (%.0f%% of "
               "it): overhead %.0f ms (goal <= 150)\n",
               Median(to_window), caption, searching, 100 * searching / caption, caption - searching);
-  std::printf("   a program that only makes a window shows it after %.0f ms\n", Median(reference_window));
+  const double reference = Median(reference_window);
+  std::printf("   a program that only makes a window shows it after %.0f ms\n", reference);
+  std::printf("caption/reference-window: %.2f (the rest: %.0f ms from start to window beyond the reference's, "
+              "%.0f ms from window to caption beyond the search)\n",
+              caption / reference, Median(to_window) - reference, caption - Median(to_window) - searching);
   return 0;
 }
