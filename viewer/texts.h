@@ -269,6 +269,7 @@ inline constexpr char kCaptureNotSaved[] =
 inline constexpr char kClipboardFailed[] = "クリップボードに書き込めません";
 inline constexpr char kCommandCopied[] = "コマンドをコピーしました：{0}";
 inline constexpr char kChooseImages[] = "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）";
+inline constexpr char kOrCutOne[] = "\r\nテンプレートは、検索画像の上で [範囲を切り出す] を押してドラッグしても作れます。";
 inline constexpr char kCountdown[] = "{0} 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
 inline constexpr char kSearching[] = "検索中…";
 inline constexpr char kSearchingPrevious[] = "検索中…（表示は前回の検索の結果です）";

@@ -120,7 +120,8 @@ void TfrmPixcheck::Layout() {
   const int fit = m.Width(kZoomFit) + S(20);
   const int zoom_width = std::max(m.Width(kZoom, ZoomText(100.0, true)), m.Width(kZoom, ZoomText(100.0, false))) + S(8);
   const int heat = m.Width(kHeatMap) + check_room;
-  const int zoom_row = 2 * (S(28) + S(2)) + fit + S(kGap) + zoom_width + S(kGap) + heat;
+  const int cut_mode = m.Width(kCutMode) + S(20);
+  const int zoom_row = 2 * (S(28) + S(2)) + fit + S(kGap) + zoom_width + S(kGap) + cut_mode + S(kGap) + heat;
   // The column of lists beside the image narrows in a narrow window, down
   // to what leaves the image's row of buttons its room.
   const int side_width = std::clamp(width - 2 * S(kMargin) - S(12) - zoom_row, S(kLeastSideWidth), S(kSideWidth));
@@ -217,7 +218,10 @@ void TfrmPixcheck::Layout() {
   place(kZoomFit, x, top, fit, button_height);
   x += fit + gap;
   place(kZoom, x, top + (button_height - label_height) / 2, zoom_width, label_height);
-  place(kHeatMap, std::max(x + zoom_width + gap, left_right - heat), top + (button_height - row) / 2, heat, row);
+  x += zoom_width + gap;
+  place(kCutMode, x, top, cut_mode, button_height);
+  x += cut_mode + gap;
+  place(kHeatMap, std::max(x, left_right - heat), top + (button_height - row) / 2, heat, row);
 
   const int legend_height = std::max(S(20), m.LineHeight(kLegend) + S(4));
   const int image_top = top + button_height + S(6);
@@ -244,13 +248,35 @@ void TfrmPixcheck::Layout() {
   // room: the edit's margins and border, and a line to spare for where the
   // edit breaks a line otherwise than DrawText.
   const int methods_natural = std::max(3 * line, m.Height(kMethods, side_width - S(12)) + line) + S(8);
+  // The cures on top: their words, then the buttons that show, in rows.
+  // (Shown as the window shows them, whether or not the window is.)
+  auto shows = [this](int id) { return (GetWindowLongW(Control(id), GWL_STYLE) & WS_VISIBLE) != 0; };
+  const int cure_text = shows(kCure) ? m.Height(kCure, side_width) : 0;
+  std::vector<int> cure_buttons;
+  for (int id : {kSaveTemplate, kTakeProposal, kSaveScaled})
+    if (shows(id)) cure_buttons.push_back(id);
+  const bool cure_shown = cure_text > 0 || !cure_buttons.empty();
+  int cure_rows = 0;
+  {
+    int row_x = side_width + 1;
+    for (int id : cure_buttons) {
+      const int w = m.Width(id) + S(20);
+      if (row_x + w > side_width) {
+        ++cure_rows;
+        row_x = 0;
+      }
+      row_x += w + gap;
+    }
+  }
+  const int cure_height =
+      cure_shown ? (cure_text > 0 ? cure_text + S(4) : 0) + cure_rows * (button_height + S(4)) + S(6) : 0;
   const int note_height = m.Height(kMethod3Note, side_width);
   const int warning_height = m.Height(kWarning, side_width);
   auto list_height = [&](int lines) { return lines * line + S(8); };
   const int match_head = label + S(4);  // the comparison's label and the gap under it
   // What the texts, labels and gaps take; the rest is for the comparison,
   // the placements and the method table.
-  const int fixed = S(10) + label + S(2) + (warning_height > 0 ? warning_height + S(4) : 0) + S(10) + label + S(2) +
+  const int fixed = cure_height + S(10) + label + S(2) + (warning_height > 0 ? warning_height + S(4) : 0) + S(10) + label + S(2) +
                     (note_height > 0 ? S(4) + note_height : 0);
   const int room = bottom - column_top - fixed;
   const int least_comparison = S(kMinComparison);
@@ -278,6 +304,24 @@ void TfrmPixcheck::Layout() {
   }
 
   int y = column_top;
+  if (cure_shown) {
+    if (cure_text > 0) {
+      place(kCure, side_left, y, side_width, cure_text);
+      y += cure_text + S(4);
+    }
+    int row_x = side_width + 1;
+    for (int id : cure_buttons) {
+      const int w = m.Width(id) + S(20);
+      if (row_x + w > side_width) {
+        if (row_x <= side_width) y += button_height + S(4);
+        row_x = 0;
+      }
+      place(id, side_left + row_x, y, w, button_height);
+      row_x += w + gap;
+    }
+    if (!cure_buttons.empty()) y += button_height + S(4);
+    y += S(6);
+  }
   ShowWindow(Control(kMatchLabel), comparison_shown ? SW_SHOWNA : SW_HIDE);
   ShowWindow(Control(kMatchView), comparison_shown ? SW_SHOWNA : SW_HIDE);
   if (comparison_shown) {
