@@ -266,6 +266,8 @@ inline constexpr char kJpegFiles[] = "JPEG (*.jpg;*.jpeg)";
 inline constexpr char kAllFiles[] = "すべてのファイル (*.*)";
 inline constexpr char kCaptureNotSaved[] =
     "取り込んだ画面はまだ保存されていません。[保存]で BMP ファイルにしてから、コマンドをコピーしてください。";
+inline constexpr char kCutNotSaved[] =
+    "切り出したテンプレートはまだ保存されていません。[テンプレートを保存]でファイルにしてから、コマンドをコピーしてください。";
 inline constexpr char kClipboardFailed[] = "クリップボードに書き込めません";
 inline constexpr char kCommandCopied[] = "コマンドをコピーしました：{0}";
 inline constexpr char kChooseImages[] = "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）";

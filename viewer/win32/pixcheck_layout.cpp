@@ -120,8 +120,7 @@ void TfrmPixcheck::Layout() {
   const int fit = m.Width(kZoomFit) + S(20);
   const int zoom_width = std::max(m.Width(kZoom, ZoomText(100.0, true)), m.Width(kZoom, ZoomText(100.0, false))) + S(8);
   const int heat = m.Width(kHeatMap) + check_room;
-  const int cut_mode = m.Width(kCutMode) + S(20);
-  const int zoom_row = 2 * (S(28) + S(2)) + fit + S(kGap) + zoom_width + S(kGap) + cut_mode + S(kGap) + heat;
+  const int zoom_row = 2 * (S(28) + S(2)) + fit + S(kGap) + zoom_width + S(kGap) + heat;
   // The column of lists beside the image narrows in a narrow window, down
   // to what leaves the image's row of buttons its room.
   const int side_width = std::clamp(width - 2 * S(kMargin) - S(12) - zoom_row, S(kLeastSideWidth), S(kSideWidth));
@@ -218,10 +217,7 @@ void TfrmPixcheck::Layout() {
   place(kZoomFit, x, top, fit, button_height);
   x += fit + gap;
   place(kZoom, x, top + (button_height - label_height) / 2, zoom_width, label_height);
-  x += zoom_width + gap;
-  place(kCutMode, x, top, cut_mode, button_height);
-  x += cut_mode + gap;
-  place(kHeatMap, std::max(x, left_right - heat), top + (button_height - row) / 2, heat, row);
+  place(kHeatMap, std::max(x + zoom_width + gap, left_right - heat), top + (button_height - row) / 2, heat, row);
 
   const int legend_height = std::max(S(20), m.LineHeight(kLegend) + S(4));
   const int image_top = top + button_height + S(6);
@@ -253,8 +249,9 @@ void TfrmPixcheck::Layout() {
   auto shows = [this](int id) { return (GetWindowLongW(Control(id), GWL_STYLE) & WS_VISIBLE) != 0; };
   const int cure_text = shows(kCure) ? m.Height(kCure, side_width) : 0;
   std::vector<int> cure_buttons;
-  for (int id : {kSaveTemplate, kTakeProposal, kSaveScaled})
-    if (shows(id)) cure_buttons.push_back(id);
+  // The cut mode's switch always, first.
+  for (int id : {kCutMode, kSaveTemplate, kTakeProposal, kSaveScaled})
+    if (id == kCutMode || shows(id)) cure_buttons.push_back(id);
   const bool cure_shown = cure_text > 0 || !cure_buttons.empty();
   int cure_rows = 0;
   {

@@ -495,6 +495,10 @@ void TfrmPixcheck::CopyCommand() {
                 L"Pixcheck", MB_OK | MB_ICONINFORMATION);
     return;
   }
+  if (cut_ && templ.empty()) {
+    MessageBoxW(handle_, base::Widen(viewer::texts::kCutNotSaved).c_str(), L"Pixcheck", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   if (!TypedThreshold()) {
     MessageBoxW(handle_, base::Widen(viewer::ThresholdTextHint()).c_str(), L"Pixcheck", MB_OK | MB_ICONINFORMATION);
     return;

@@ -115,17 +115,6 @@ cv::Mat Read(const std::string& path) {
   return cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8U, bytes.data()), cv::IMREAD_UNCHANGED);
 }
 
-// The middle of the search image's area: below the zoom row, left of the
-// column of lists.
-POINT PictureMiddle(const Viewer& v) {
-  RECT zoom, column;
-  GetWindowRect(v.Control(ids::kZoomIn), &zoom);
-  GetWindowRect(v.Control(ids::kPlacementsLabel), &column);
-  RECT window;
-  GetWindowRect(v.window, &window);
-  return POINT{(zoom.left + column.left) / 2, (zoom.bottom + window.bottom) / 2};
-}
-
 // The screen point over an image pixel, as the viewer fits the image in
 // its area (below the zoom row, left of the column, above the legend; at
 // 96 DPI), at the scale that its readout tells. Close enough for a drag
@@ -157,8 +146,8 @@ TEST_F(PixcheckCure, ADraggedRectangleBecomesTheTemplateAndIsSavedAsThosePixels)
       << v.Text(ids::kRange);
   v.Click(ids::kCutMode);
   ASSERT_TRUE(harness::WaitUntil([&] { return v.Checked(ids::kCutMode); }, kPatience));
-  const POINT middle = PictureMiddle(v);
-  Drag(middle, POINT{middle.x + 70, middle.y + 24});
+  // Over the OK button (409, 140, 88 × 23).
+  Drag(OverPixel(v, screen.size(), 409, 140), OverPixel(v, screen.size(), 496, 162));
   ASSERT_TRUE(harness::WaitUntil([&] { return CutOf(v).has_value() && !v.Searching(); }, kPatience))
       << v.Text(ids::kCure);
   const cv::Rect cut = *CutOf(v);
