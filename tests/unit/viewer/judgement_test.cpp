@@ -370,6 +370,16 @@ TEST(RecommendedMethod, TiesNoRangeAndMethod3) {
   EXPECT_FALSE(SeparationOf(unlike, 1).Any);
   EXPECT_EQ(RecommendedMethod(unlike, 1), 2);
   EXPECT_TRUE(Contains(MethodTableText(unlike, 1), "似ていないため T では絞れません（模様の一致 50 %）")) << MethodTableText(unlike, 1);
+  // Alike overall (80 % and above) but differing over most of it: the words
+  // follow the measure, never "only 88 % alike".
+  SearchOutcome wide = outcome(20, 14, 20, 18);
+  wide.Methods[0].Likeness = 0.88;
+  wide.Methods[0].Difference = LocalDifference{true, cv::Rect(0, 0, 40, 20), 90};
+  wide.TemplateSize = cv::Size(40, 20);
+  const std::string table = MethodTableText(wide, 1);
+  EXPECT_FALSE(SeparationOf(wide, 1).Any);
+  EXPECT_TRUE(Contains(table, "広い範囲で違うため T では絞れません（模様の一致 88 %）")) << table;
+  EXPECT_FALSE(Contains(table, "似ていないため")) << table;
   // No runner-up scored: every T up to the best's score.
   SearchOutcome alone = outcome(20, 14, 20, 18);
   alone.Methods[1].RunnerUp.reset();
