@@ -48,9 +48,14 @@ AmbiguityVerdict Ambiguity(const SearchOutcome& o) {
     if (!Scored(verdict(p))) continue;
     if (!highest || p.Score > *highest) highest = p.Score;
     const bool close = int64_t{best.Score} - p.Score <= 5;
+    const bool unlike = p.Likeness && *p.Likeness * 100 < kLookAlikeLikeness;
+    if (unlike) {
+      if (!a.Passing && p.Found) a.Passing = p;
+      continue;
+    }
     if (!a.Rival && (p.Found || close)) a.Rival = p;
   }
-  if (!a.Rival) return a;
+  if (!a.Rival && !a.Passing) return a;
   // Rules 4 and 5 find a placement exactly when its score is at least T, so
   // only the best is found for T above every runner-up's score and up to
   // the best's. Method 3 has no threshold.

@@ -26,11 +26,16 @@ bool RangeTextWarns(const SearchOutcome& o);
 // found then), when the best placement is not convincing
 // (JudgeBestPlacement: RangeText says so, and no T is to be proposed for
 // it) or without runner-ups. Runner-ups that rules 1 to 3 reject never
-// rival. OnlyBestFrom to OnlyBestTo: the offsets T at which the best counts
+// rival, nor do those that do not look like the template (their likeness
+// below kLookAlikeLikeness: a blank area that a small change of the screen
+// does not turn into the template). Passing: the first of those that counts
+// as found at the job's T (Pixseek answers only the best, but would answer
+// it were the best gone). OnlyBestFrom to OnlyBestTo: the offsets T at which the best counts
 // as found and no runner-up does, when there are any (methods 1 and 2 only;
 // method 3 has no threshold).
 struct AmbiguityVerdict {
   std::optional<Placement> Rival;
+  std::optional<Placement> Passing;
   std::optional<int32_t> OnlyBestFrom;
   int32_t OnlyBestTo = 0;
 };

@@ -322,6 +322,7 @@ void AddAdvice(SearchOutcome& o, const cv::Mat& image, const cv::Mat& templ) {
   const SearchJob& job = o.Job;
   const MatchMethod method = MethodFromNumber(job.MethodNo);
   o.Placements = RankPlacements(o.Match, method, job.ThresholdOffset);
+  for (Placement& p : o.Placements) p.Likeness = PatternLikeness(image, templ, p.X, p.Y);
   const int selected = MethodChoice(job.MethodNo);
   for (int choice = 1; choice <= 3; ++choice) {
     if (choice == selected) {
@@ -345,6 +346,24 @@ void AddAdvice(SearchOutcome& o, const cv::Mat& image, const cv::Mat& templ) {
   }
 }
 
+// The method whose T range a cut must widen: the selected one, or for
+// method 3, which has none, the recommended one (else 1).
+int GrowingMethod(const SearchOutcome& o) {
+  const int selected = MethodChoice(o.Job.MethodNo);
+  if (selected != 3) return selected;
+  const int recommended = RecommendedMethod(o, 3);
+  return recommended != 0 ? recommended : 1;
+}
+
+void Diagnose(SearchOutcome& o, const cv::Mat& image, const cv::Mat& templ) {
+  const BestJudgement j = JudgeBestPlacement(o);
+  if (j.Judged && !j.Convincing && o.Match.Rule >= 4) o.Scaling = FindScaling(image, templ);
+  if (!o.Job.CutTemplate || !j.Judged || !j.Convincing) return;
+  const Separation s = SeparationOf(o, GrowingMethod(o));
+  o.NeedsEnlargement = !s.Any || s.Width < kUniqueWidth;
+  if (o.NeedsEnlargement) o.Proposal = ProposeEnlargement(image, o.Job.Cut, GrowingMethod(o));
+}
+
 }  // namespace
 
 SearchOutcome RunSearch(const SearchJob& job) {
@@ -352,7 +371,7 @@ SearchOutcome RunSearch(const SearchJob& job) {
   o.Job = job;
   // The same loader as ImgSearch, in the same order: search image first.
   cv::Mat image = job.Capture ? *job.Capture : LoadImageFileWithReason(job.ImagePath, o.ImageReason);
-  const cv::Mat templ = LoadImageFileWithReason(job.TemplatePath, o.TemplateReason);
+  const cv::Mat templ = job.CutTemplate ? *job.CutTemplate : LoadImageFileWithReason(job.TemplatePath, o.TemplateReason);
   if (image.empty() && templ.empty()) o.Failure = LoadFailure::Both;
   else if (templ.empty()) o.Failure = LoadFailure::Template;
   else if (image.empty()) o.Failure = LoadFailure::Image;
@@ -393,6 +412,8 @@ SearchOutcome RunSearch(const SearchJob& job) {
       o.Placements.clear();
       o.Methods = {};
     }
+    if (job.Diagnose && o.Match.Status == MatchStatus::Matched) Diagnose(o, image, templ);
+    if (!image.empty()) o.Image = job.Capture ? job.Capture : std::make_shared<const cv::Mat>(image);
   } else {
     // Nothing reads the map without the advice.
     o.Match.ScoreMap = cv::Mat();

@@ -17,6 +17,7 @@
 
 #include "imagefinder/image_file.h"
 #include "imagefinder/matching.h"
+#include "viewer/diagnosis.h"
 
 namespace imagefinder::viewer {
 
@@ -32,6 +33,9 @@ struct Placement {
   bool Found = false;  // would count as found at the job's T; never when
                        // rules 1 to 3 reject the map's best placement, for
                        // Pixseek then finds nothing with these images
+  // How much the image there repeats the template (PatternLikeness), for
+  // the listed placements of the job's method; empty when not worked out.
+  std::optional<double> Likeness{};
 };
 
 // The most runner-ups listed beside the best placement.
@@ -117,6 +121,15 @@ struct SearchJob {
   bool Advice = true;
   // The caller's number for the job, handed back with its outcome.
   uint64_t Id = 0;
+  // The template cut from the search image, when set: the template is then
+  // these pixels (TemplatePath is not read), cut from the search image at
+  // Cut.
+  std::shared_ptr<const cv::Mat> CutTemplate{};
+  cv::Rect Cut{};
+  // Whether to look for a cure too, with the advice: a template cut at
+  // another display scaling (Scaling), a cut grown until it is unique
+  // (Proposal).
+  bool Diagnose = false;
 };
 
 // Which of the two images could not be loaded.
@@ -168,6 +181,17 @@ struct SearchOutcome {
   // The heat map's colour scale (HeatScaleOf), worked out with the score
   // map; empty without one.
   std::optional<HeatScale> Heat;
+
+  // The search image as loaded (for cutting a template from it); empty when
+  // it is not loaded.
+  std::shared_ptr<const cv::Mat> Image;
+  // When the job asks for the diagnosis: where the template appears
+  // convincing at another display scaling, when the best placement at its
+  // own size is not convincing; for a cut template that is not convincing
+  // as unique (NeedsEnlargement), the enlargement proposed.
+  std::optional<ScalingVerdict> Scaling;
+  bool NeedsEnlargement = false;
+  std::optional<Enlargement> Proposal;
 };
 
 // How much the part of the image under the template placed at (x, y)

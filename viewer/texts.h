@@ -75,7 +75,7 @@ inline constexpr char kMethod2Name[] = "正規化相互相関";
 inline constexpr char kMethod3Name[] = "相関係数";
 inline constexpr char kFound[] = "見つかりました";
 inline constexpr char kNotFound[] = "見つかりません";
-inline constexpr char kValues[] = "MinValue = {0}　MaxValue = {1}　スコア = {2}　{3}";
+inline constexpr char kValues[] = "スコアマップの最小値 MinValue = {0}　最大値 MaxValue = {1}　スコア = {2}　{3}";
 
 inline constexpr char kNever[] = "どの T でも見つかりません：";
 inline constexpr char kRule1[] =
@@ -93,20 +93,24 @@ inline constexpr char kFoundUpTo[] = "T が {0} 以下なら見つかります�
 inline constexpr char kAlsoFoundThere[] = "\r\nただし今の T ではほかの位置 {0} も見つかります（下の注意）。";
 inline constexpr char kScoreShort[] = "\r\n最良の位置のスコア {0} が T に届きません。";
 inline constexpr char kFoundAtOrBelow[] = "T を {0} 以下にすると見つかります。";
-inline constexpr char kOnlyBestWith[] = "{0} にすると最良の位置だけが見つかります。";
+inline constexpr char kOnlyBestWith[] = "{0} にすると最良の位置だけが見つかります{1}。";
 inline constexpr char kFoundButOthersToo[] = "T を {0} 以下にすると見つかりますが、ほかの位置も同じく見つかります。";
 inline constexpr char kMethod3Always[] = "T に関係なく見つかります（方式 3 にはしきい値がありません）";
-inline constexpr char kSetT[] = "T を {0}～{1}";
+// One T with a margin from a range: its lower end lies just above another
+// place's score, which a small change of the screen can reach.
+inline constexpr char kMarginWhy[] = "（{0}～{1} の中ほど：下限はほかの位置のスコアのすぐ上で、画面が少し変わると届くため）";
 inline constexpr char kOneT[] = "T = {0}";
 
 // --- A best placement that is not convincing ------------------------------------
 
 inline constexpr char kMethod3ElsewhereSwitch[] =
     "方式 3 は別の場所 {0} を選んでいます：方式 {1} はテンプレートを {2} に見つけています（模様の一致 {3} %）。\r\n"
-    "方式 {1}{4} に切り替えてください。";
+    "方式 {1}{4}に切り替えてください。";
 inline constexpr char kRecommendedMark[] = "（おすすめ）";
+inline constexpr char kNotRecommendedMark[] = " ";
 inline constexpr char kLookAlike[] = "最良の位置 {0} はテンプレートに似ていますが、同じではありません：模様は {1} % 一致しますが、一部が違います{2}。\r\n";
 inline constexpr char kRegion[] = "（テンプレートの {0} から {1}×{2}、比較の枠）";
+inline constexpr char kAlikeButWide[] = "最良の位置 {0} はテンプレートと同じものではないかもしれません：模様は {1} % 一致しますが、テンプレートの広い範囲で違います。\r\n";
 inline constexpr char kMaybeAbsent[] = "テンプレートはこの画面にないかもしれません：最良の位置 {0} は模様が {1} % しか一致しません。\r\n";
 inline constexpr char kMethod3StillFound[] =
     "方式 3 はそれでも「見つかった」と答えます。テンプレートの映った画面で、方式 1 か 2 で確かめてください。";
@@ -127,14 +131,17 @@ inline constexpr char kThresholdHint[] = "T には {0} ～ {1} の整数を半�
 
 inline constexpr char kFoundShort[] = "見つかる";
 inline constexpr char kNotFoundShort[] = "見つからない";
-inline constexpr char kPlacementLine[] = "{0} 位　({1}, {2})　値 {3}　スコア {4}　{5}";
+inline constexpr char kPlacementLine[] = "{0} 位　({1}, {2})　マップの値 {3}　スコア {4}　{5}";
 inline constexpr char kWarningHead[] = "注意：マクロが別の場所を見つけるおそれがあります。{0} 位 ({1}, {2}) ";
-inline constexpr char kWarningAlsoFound[] = "も今の T = {0} で見つかります";
+inline constexpr char kWarningAlsoFound[] = "も今の T = {0} で見つかります（Pixseek が答えるのは最良の位置だけですが、画面が少し変わるとマクロがそこをクリックするおそれがあります）";
 inline constexpr char kWarningClose[] = "のスコア {0} は最良の {1} と {2} 点しか違いません";
 inline constexpr char kWarningMethod3[] = "方式 3 にはしきい値がないため、最良の位置だけに絞れません。";
 inline constexpr char kUseRecommended[] = "方式 {0}（おすすめ）を使ってください";
 inline constexpr char kNoMethodNarrows[] = "方式 1・2 でも絞れないため、テンプレートを見分けのつく部分に変えてください";
-inline constexpr char kOnlyBestWithShort[] = "{0} にすると最良の位置だけが見つかります";
+inline constexpr char kOnlyBestWithShort[] = "{0} にすると最良の位置だけが見つかります{1}";
+inline constexpr char kPassing[] =
+    "\r\nほかの位置 {0} も今の T の条件を満たしますが、テンプレートに似ていません（模様の一致 {1} %）。Pixseek が答えるのは最良の位置だけです。";
+inline constexpr char kPassingCure[] = "{0} にすると最良の位置だけが条件を満たします。";
 inline constexpr char kNoTNarrows[] =
     "最良の位置だけが見つかる T はありません（同じスコアの候補があります）。テンプレートを見分けのつく部分に変えてください";
 
@@ -157,6 +164,8 @@ inline constexpr char kDetailGap[] = "・2 位との差 {0} 点";
 inline constexpr char kDetailNoRunnerUp[] = "・ほかの候補なし";
 inline constexpr char kDetailLookAlikeNoT[] = "・最良の位置は一部が違うため T では絞れません";
 inline constexpr char kDetailUnlikeNoT[] = "・最良の位置が似ていないため T では絞れません";
+inline constexpr char kDetailAlikeButWide[] = "似ていますが広い範囲で違います";
+inline constexpr char kDetailWideNoT[] = "・最良の位置は広い範囲で違うため T では絞れません";
 inline constexpr char kDetailOnlyBest[] = "・最良だけ見つかる T：{0}";
 inline constexpr char kNone[] = "なし";
 inline constexpr char kRangeAll[] = "{0} 以下のすべて";
@@ -165,16 +174,19 @@ inline constexpr char kRangeAll[] = "{0} 以下のすべて";
 inline constexpr char kRangeCount[] = "（{0}\u2060通\u2060り）";
 inline constexpr char kNoneRecommendedLookAlike[] =
     "おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていますが、一部が違います。\r\n";
+inline constexpr char kNoneRecommendedWide[] =
+    "おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていますが、広い範囲で違います。\r\n";
 inline constexpr char kNoneRecommendedUnlike[] =
     "おすすめの方式はありません：方式 1・2 の最良の位置はテンプレートに似ていません。\r\n";
 inline constexpr char kNoneRecommendedTwins[] =
     "おすすめの方式はありません：どの方式でも最良の位置だけが見つかる T がありません。\r\n"
     "テンプレートを見分けのつく部分から切り出し直してください。";
-inline constexpr char kRecommendation[] = "おすすめは方式 {0} です：最良の位置だけが見つかる T が {1}";
-inline constexpr char kWays[] = "{0} 通り";
-inline constexpr char kNoLowerEnd[] = "下限なし";
+inline constexpr char kRecommendation[] = "おすすめは方式 {0} です：最良の位置だけが見つかる T が {1} 通り";
+inline constexpr char kRecommendationUnbounded[] = "おすすめは方式 {0} です：最良の位置だけが見つかる T に下限がなく（{1} 以下のすべて）";
 inline constexpr char kSameWidth[] = "で方式 {0} と同じ幅です。";
+inline constexpr char kSameWidthUnbounded[] = "、方式 {0} と同じです。";
 inline constexpr char kWidest[] = "と最も広く、描画が少し変わっても別の場所と取り違えにくいためです。";
+inline constexpr char kWidestUnbounded[] = "、描画が少し変わっても別の場所と取り違えにくいためです。";
 
 // --- Method 3's note --------------------------------------------------------------
 
@@ -198,9 +210,29 @@ inline constexpr char kLegendLeftWorst[] = "左端は最も悪い値";
 inline constexpr char kLegendJoin[] = "、";
 inline constexpr char kLegendRightLower[] = "右ほどよく一致（値が低いほど一致）";
 inline constexpr char kLegendRightHigher[] = "右ほどよく一致（値が高いほど一致）";
-inline constexpr char kHover[] = "({0}, {1})　値 {2}　スコア {3}　{4}";
+inline constexpr char kHover[] = "({0}, {1})　マップの値 {2}　スコア {3}　{4}";
 inline constexpr char kHoverBestInDoubt[] = "（1 位・テンプレートとは違うかもしれません）";
 inline constexpr char kHoverRank[] = "（{0} 位）";
+
+// --- A template cut at another display scaling ---------------------------------------
+
+inline constexpr char kScalingHeadline[] =
+    "テンプレートは別の表示スケール（拡大率）で切り出されたようです：この画面では {0}×{1}（約 {2} %）の大きさで {3} に見つかります（模様の一致 {4} %）。\r\n";
+inline constexpr char kScalingAdvice[] =
+    "この画面で切り出し直すか（検索画像の上で範囲をドラッグ）、[拡大縮小して保存]で大きさを合わせたテンプレートを保存してください（近似です：保存したものをここで確かめてください）。"
+    "または、テンプレートを切り出したときの表示スケールでマクロを実行してください。";
+
+// --- A cut template and its enlargement ---------------------------------------------------
+
+inline constexpr char kProposal[] =
+    "提案：範囲を {0} から {1}×{2} に広げると（点線の枠）、この位置だけが見つかります（T = {3} なら確実：{4}～{5} の {6} 通り）。[提案の範囲にする]で切り出し直せます。";
+inline constexpr char kProposalWidest[] =
+    "提案：範囲を {0} から {1}×{2} に広げると（点線の枠）、最良の位置だけが見つかる T が {3} 通り（{4}～{5}）に広がります。面積 4 倍までではこれが最も広く、10 通りには届きません。[提案の範囲にする]で切り出し直せます。";
+inline constexpr char kProposalIdentical[] =
+    "広げても見分けられません：面積 4 倍までの範囲で、ほかの位置の周りも同じ模様です。見分けのつくもの（ラベルや隣のボタン）まで含めて切り出し直してください。";
+inline constexpr char kProposalNoBetter[] =
+    "面積 4 倍まで広げても、最良の位置だけが見つかる T は広がりません。見分けのつくもの（ラベルや隣のボタン）まで含めて切り出し直してください。";
+inline constexpr char kCutNote[] = "切り出したテンプレート {0}×{1}（検索画像の {2} から）：ここで判定しています。[テンプレートを保存]でファイルにするとマクロで使えます。";
 
 // --- The displays to capture --------------------------------------------------------
 
@@ -250,9 +282,12 @@ inline constexpr char kJpegFiles[] = "JPEG (*.jpg;*.jpeg)";
 inline constexpr char kAllFiles[] = "すべてのファイル (*.*)";
 inline constexpr char kCaptureNotSaved[] =
     "取り込んだ画面はまだ保存されていません。[保存]で BMP ファイルにしてから、コマンドをコピーしてください。";
+inline constexpr char kCutNotSaved[] =
+    "切り出したテンプレートはまだ保存されていません。[テンプレートを保存]でファイルにしてから、コマンドをコピーしてください。";
 inline constexpr char kClipboardFailed[] = "クリップボードに書き込めません";
 inline constexpr char kCommandCopied[] = "コマンドをコピーしました：{0}";
 inline constexpr char kChooseImages[] = "テンプレート画像と検索画像を指定してください（ファイルをドロップしても指定できます）";
+inline constexpr char kOrCutOne[] = "\r\nテンプレートは、検索画像の上で [範囲を切り出す] を押してドラッグしても作れます。";
 inline constexpr char kCountdown[] = "{0} 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
 inline constexpr char kSearching[] = "検索中…";
 inline constexpr char kSearchingPrevious[] = "検索中…（表示は前回の検索の結果です）";
@@ -266,6 +301,16 @@ inline constexpr char kMatchedCaption[] = "一致した部分";
 inline constexpr char kTemplateCaption[] = "テンプレート";
 inline constexpr char kZoomFitting[] = "全体 {0}%";
 inline constexpr char kZoomScaled[] = "倍率 {0}%";
+inline constexpr char kCutModeButton[] = "範囲を切り出す(&X)";
+inline constexpr char kSaveTemplateButton[] = "テンプレートを保存(&A)…";
+inline constexpr char kTakeProposalButton[] = "提案の範囲にする(&G)";
+inline constexpr char kSaveScaledButton[] = "拡大縮小して保存(&Z)…";
+inline constexpr char kCutCue[] = "切り出したテンプレート（未保存）";
+inline constexpr char kTemplateFileName[] = "テンプレート.bmp";
+inline constexpr char kScaledFileName[] = "テンプレート_{0}%.bmp";
+inline constexpr char kNoImage[] = "画像をこの形式にできません";
+inline constexpr char kCutting[] = "範囲 {0}×{1}（{2} から）：ボタンを離すとテンプレートになります";
+inline constexpr char kCutModeHint[] = "検索画像の上でドラッグして範囲を切り出します（矢印キーで 1 ピクセル動かし、Shift+矢印キーで大きさを変えます）";
 
 // The line for the caller where no window can be created (no display): the
 // system's reason, when it gives one, fills {0}.

@@ -1,6 +1,7 @@
 #include "viewer/words.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <opencv2/core.hpp>
@@ -137,17 +138,27 @@ std::string ValuesText(const SearchOutcome& o) {
 
 namespace {
 
-// "T = 20" or "T を 18～20": the T to set.
-std::string SetT(int32_t from, int32_t to) {
-  return from == to ? Fill(kOneT, {Str(to)}) : Fill(kSetT, {Str(from), Str(to)});
-}
+// The one T to set from the range that finds only the best: its middle
+// (rounded up), away from the lower end, which lies just above another
+// place's score.
+int32_t MiddleT(int32_t from, int32_t to) { return static_cast<int32_t>(from + (int64_t{to} - from + 1) / 2); }
+
+// "T = 19" for the range from to to.
+std::string SetT(int32_t from, int32_t to) { return Fill(kOneT, {Str(MiddleT(from, to))}); }
+
+// Why not the range's lower end, for a range of more than one T.
+std::string MarginWhy(int32_t from, int32_t to) { return from == to ? "" : Fill(kMarginWhy, {Str(from), Str(to)}); }
+
+// A likeness that counts as alike (kConvincingLikeness and above).
+bool Alike(const BestJudgement& j) { return j.LikenessPercent >= kConvincingLikeness; }
 
 // "18～20（3 通り）", "20（1 通り）" or "20 以下のすべて".
 std::string RangeWords(const Separation& s) {
   if (!s.From) return Fill(kRangeAll, {Str(s.To)});
   const std::string to = Str(s.To), count = Fill(kRangeCount, {Str(s.Width)});
   if (*s.From == s.To) return to + count;
-  return Str(*s.From) + "～" + to + count;
+  // Word joiners: the range is not torn across two lines.
+  return Str(*s.From) + "\u2060～\u2060" + to + count;
 }
 
 // "（テンプレートの (x,y) から w×h、比較の枠）": where a look-alike differs.
@@ -164,12 +175,19 @@ std::string UnconvincingText(const SearchOutcome& o, const BestJudgement& j) {
     if (const int other = OtherMethodThatFindsIt(o)) {
       const BestJudgement k = JudgeBestPlacement(o, other);
       return Fill(kMethod3ElsewhereSwitch, {Position(j.X, j.Y), Str(other), Position(k.X, k.Y), Str(k.LikenessPercent),
-                                            RecommendedMethod(o, 3) == other ? kRecommendedMark : ""});
+                                            RecommendedMethod(o, 3) == other ? kRecommendedMark : kNotRecommendedMark});
     }
   }
-  const std::string text = j.LookAlike()
-                               ? Fill(kLookAlike, {Position(j.X, j.Y), Str(j.LikenessPercent), RegionWords(j)})
-                               : Fill(kMaybeAbsent, {Position(j.X, j.Y), Str(j.LikenessPercent)});
+  // Found at another size: the template was cut at another display scaling.
+  if (o.Scaling) {
+    const ScalingVerdict& v = *o.Scaling;
+    return Fill(kScalingHeadline, {Str(v.Size.width), Str(v.Size.height), Str(v.Percent), Position(v.X, v.Y),
+                                   Str(v.LikenessPercent)}) +
+           kScalingAdvice;
+  }
+  const std::string text = j.LookAlike() ? Fill(kLookAlike, {Position(j.X, j.Y), Str(j.LikenessPercent), RegionWords(j)})
+                           : Alike(j)    ? Fill(kAlikeButWide, {Position(j.X, j.Y), Str(j.LikenessPercent)})
+                                         : Fill(kMaybeAbsent, {Position(j.X, j.Y), Str(j.LikenessPercent)});
   if (o.Match.Rule == 6) return text + kMethod3StillFound;
   const std::string t = Str(o.Job.ThresholdOffset);
   const std::string past = Str(int64_t{o.Match.Score} + 1);
@@ -218,6 +236,12 @@ std::string RangeText(const SearchOutcome& o) {
         // Found, but not alone: the warning below says where else.
         const AmbiguityVerdict a = Ambiguity(o);
         if (a.Rival && a.Rival->Found) return text + Fill(kAlsoFoundThere, {Position(a.Rival->X, a.Rival->Y)});
+        if (a.Passing) {
+          // Another place passes T, but looks nothing like the template.
+          text += Fill(kPassing, {Position(a.Passing->X, a.Passing->Y),
+                                  Str(static_cast<int64_t>(std::floor(a.Passing->Likeness.value_or(0) * 100 + 0.5)))});
+          if (a.OnlyBestFrom) text += Fill(kPassingCure, {SetT(*a.OnlyBestFrom, a.OnlyBestTo)});
+        }
         return text;
       }
       // What to do: the T that find the best alone, when the advice knows.
@@ -225,7 +249,7 @@ std::string RangeText(const SearchOutcome& o) {
       const Separation s = SeparationOf(o, MethodChoice(o.Job.MethodNo));
       if (!o.Methods[MethodChoice(o.Job.MethodNo) - 1].Best || (s.Any && !s.From))
         return text + Fill(kFoundAtOrBelow, {score});
-      if (s.Any) return text + Fill(kOnlyBestWith, {SetT(*s.From, s.To)});
+      if (s.Any) return text + Fill(kOnlyBestWith, {SetT(*s.From, s.To), MarginWhy(*s.From, s.To)});
       return text + Fill(kFoundButOthersToo, {score});
     }
     case 6: {
@@ -235,6 +259,21 @@ std::string RangeText(const SearchOutcome& o) {
     }
     default: return std::string(kNever) + kNotANumber;
   }
+}
+
+std::string CutText(const SearchOutcome& o) {
+  if (!o.Job.CutTemplate) return {};
+  std::string text = Fill(kCutNote, {Str(o.Job.Cut.width), Str(o.Job.Cut.height), Position(o.Job.Cut.x, o.Job.Cut.y)});
+  if (!o.NeedsEnlargement) return text;
+  text += "\r\n";
+  if (!o.Proposal) return text;
+  const Enlargement& e = *o.Proposal;
+  if (!e.Proposed) return text + (e.Identical ? kProposalIdentical : kProposalNoBetter);
+  const std::string at = Position(e.Cut.x, e.Cut.y);
+  if (e.Reaches)
+    return text + Fill(kProposal, {at, Str(e.Cut.width), Str(e.Cut.height), Str(MiddleT(e.From, e.To)), Str(e.From),
+                                   Str(e.To), Str(e.Width)});
+  return text + Fill(kProposalWidest, {at, Str(e.Cut.width), Str(e.Cut.height), Str(e.Width), Str(e.From), Str(e.To)});
 }
 
 std::string ThresholdTextHint() { return Fill(kThresholdHint, {Str(kMinThreshold), Str(kMaxThreshold)}); }
@@ -276,7 +315,7 @@ std::string AmbiguityWarning(const SearchOutcome& o) {
     const int recommended = RecommendedMethod(o, 3);
     second = std::string(kWarningMethod3) + (recommended != 0 ? Fill(kUseRecommended, {Str(recommended)}) : kNoMethodNarrows);
   } else if (a.OnlyBestFrom) {
-    second = Fill(kOnlyBestWithShort, {SetT(*a.OnlyBestFrom, a.OnlyBestTo)});
+    second = Fill(kOnlyBestWithShort, {SetT(*a.OnlyBestFrom, a.OnlyBestTo), MarginWhy(*a.OnlyBestFrom, a.OnlyBestTo)});
   } else {
     second = kNoTNarrows;
   }
@@ -294,13 +333,14 @@ std::string MethodDetail(const SearchOutcome& o, int choice) {
   if (m.Rule < 4) return line + kDetailNever;
   const BestJudgement j = JudgeBestPlacement(o, choice);
   const std::string percent = Fill(kLikeness, {Str(j.LikenessPercent)});
-  const std::string unlike = (j.LookAlike() ? kDetailLookAlike : kDetailUnlike) + percent;
+  const std::string unlike = (j.LookAlike() ? kDetailLookAlike : Alike(j) ? kDetailAlikeButWide : kDetailUnlike) + percent;
   // Method 3 has no T to narrow anything with.
   if (choice == 3) return line + kDetailMethod3 + (j.Convincing ? "" : kDetailMethod3Best + unlike);
   line += Fill(kDetailAtT, {m.Best->Found ? kFoundShort : kNotFoundShort, Str(o.Job.ThresholdOffset)});
   const Separation s = SeparationOf(o, choice);
   line += s.Gap ? Fill(kDetailGap, {Str(*s.Gap)}) : std::string(kDetailNoRunnerUp);
-  if (!j.Convincing) return line + (j.LookAlike() ? kDetailLookAlikeNoT : kDetailUnlikeNoT) + percent;
+  if (!j.Convincing)
+    return line + (j.LookAlike() ? kDetailLookAlikeNoT : Alike(j) ? kDetailWideNoT : kDetailUnlikeNoT) + percent;
   return line + Fill(kDetailOnlyBest, {s.Any ? RangeWords(s) : kNone});
 }
 
@@ -312,16 +352,18 @@ std::string RecommendationLine(const SearchOutcome& o, int recommended) {
     const BestJudgement one = JudgeBestPlacement(o, 1), two = JudgeBestPlacement(o, 2);
     if (!one.Convincing && !two.Convincing) {
       if (one.LookAlike() || two.LookAlike()) return std::string(kNoneRecommendedLookAlike) + kLookAlikeAdvice;
+      if (Alike(one) || Alike(two)) return std::string(kNoneRecommendedWide) + kLookAlikeAdvice;
       return std::string(kNoneRecommendedUnlike) + kCheckOnAScreenWithIt;
     }
     return kNoneRecommendedTwins;
   }
   const Separation s = SeparationOf(o, recommended), other = SeparationOf(o, 3 - recommended);
-  std::string line =
-      Fill(kRecommendation, {Str(recommended), s.From ? Fill(kWays, {Str(s.Width)}) : std::string(kNoLowerEnd)});
-  if (other.Any && other.Width == s.Width) line += Fill(kSameWidth, {Str(3 - recommended)});
-  else line += kWidest;
-  return line;
+  const bool same = other.Any && other.Width == s.Width;
+  if (!s.From)
+    return Fill(kRecommendationUnbounded, {Str(recommended), Str(s.To)}) +
+           (same ? Fill(kSameWidthUnbounded, {Str(3 - recommended)}) : std::string(kWidestUnbounded));
+  return Fill(kRecommendation, {Str(recommended), Str(s.Width)}) +
+         (same ? Fill(kSameWidth, {Str(3 - recommended)}) : std::string(kWidest));
 }
 
 }  // namespace
@@ -362,8 +404,9 @@ std::string Method3Note(const SearchOutcome& o) {
   // What to do only while method 3 is selected, and only what helps.
   if (MethodChoice(o.Job.MethodNo) != 3) return note;
   const int recommended = RecommendedMethod(o, 3);
+  // No method at all when none tells the best apart (twins): the warning
+  // and the table say so.
   if (recommended != 0) return note + Fill(kUseRecommendedNote, {Str(recommended)});
-  if (const int other = OtherMethodThatFindsIt(o)) return note + Fill(kUseMethodNote, {Str(other)});
   return note;
 }
 

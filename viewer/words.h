@@ -38,6 +38,12 @@ std::string ValuesText(const SearchOutcome& o);
 // files, their sizes and which one is grey; each with what to do.
 std::string RangeText(const SearchOutcome& o);
 
+// For a template cut from the search image (SearchJob::CutTemplate): where
+// it was cut and how to keep it, and when it is not convincing as unique,
+// the enlargement proposed (SearchOutcome::Proposal) with its T, or why
+// none helps. Empty for a template from a file.
+std::string CutText(const SearchOutcome& o);
+
 // The sentence to show when the T box holds something else: what it accepts,
 // naming the range.
 std::string ThresholdTextHint();

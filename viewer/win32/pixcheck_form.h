@@ -15,6 +15,9 @@ inline constexpr COLORREF kMissedColour = RGB(230, 0, 0);
 // hot end.
 inline constexpr COLORREF kRunnerColour = RGB(255, 0, 255);
 inline constexpr COLORREF kWarningColour = RGB(200, 0, 0);
+// The cut being dragged, and the cures proposed (an enlargement, a resize).
+inline constexpr COLORREF kCutColour = RGB(0, 90, 255);
+inline constexpr COLORREF kProposalColour = RGB(255, 140, 0);
 // One notch of the wheel, one press of + or −.
 inline constexpr double kZoomStep = 1.25;
 

@@ -46,6 +46,11 @@ enum ControlId : int {
   kMethodsLabel = 133,
   kMethods = 134,          // read-only multi-line edit: the three methods
   kMethod3Note = 135,      // what method 3's verdict does not say
+  kCutMode = 136,          // push-like check box: a drag on the search image cuts a template
+  kSaveTemplate = 137,     // saves the cut template (BMP or PNG)
+  kTakeProposal = 138,     // takes the proposed enlargement as the cut
+  kSaveScaled = 139,       // saves the template resized to the screen's scaling
+  kCure = 140,             // the cut template, the enlargement proposed, or why none helps
 };
 
 // The window menu's item that opens the about box (a system command: a

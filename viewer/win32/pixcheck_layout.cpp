@@ -253,13 +253,36 @@ void TfrmPixcheck::Layout() {
   // room: the edit's margins and border, and a line to spare for where the
   // edit breaks a line otherwise than DrawText.
   const int methods_natural = std::max(3 * line, m.Height(kMethods, side_width - S(12)) + line) + S(8);
+  // The cures on top: their words, then the buttons that show, in rows.
+  // (Shown as the window shows them, whether or not the window is.)
+  auto shows = [this](int id) { return (GetWindowLongW(Control(id), GWL_STYLE) & WS_VISIBLE) != 0; };
+  const int cure_text = shows(kCure) ? m.Height(kCure, side_width) : 0;
+  std::vector<int> cure_buttons;
+  // The cut mode's switch always, first.
+  for (int id : {kCutMode, kSaveTemplate, kTakeProposal, kSaveScaled})
+    if (id == kCutMode || shows(id)) cure_buttons.push_back(id);
+  const bool cure_shown = cure_text > 0 || !cure_buttons.empty();
+  int cure_rows = 0;
+  {
+    int row_x = side_width + 1;
+    for (int id : cure_buttons) {
+      const int w = m.Width(id) + S(20);
+      if (row_x + w > side_width) {
+        ++cure_rows;
+        row_x = 0;
+      }
+      row_x += w + gap;
+    }
+  }
+  const int cure_height =
+      cure_shown ? (cure_text > 0 ? cure_text + S(4) : 0) + cure_rows * (button_height + S(4)) + S(6) : 0;
   const int note_height = m.Height(kMethod3Note, side_width);
   const int warning_height = m.Height(kWarning, side_width);
   auto list_height = [&](int lines) { return lines * line + S(8); };
   const int match_head = label + S(4);  // the comparison's label and the gap under it
   // What the texts, labels and gaps take; the rest is for the comparison,
   // the placements and the method table.
-  const int fixed = S(10) + label + S(2) + (warning_height > 0 ? warning_height + S(4) : 0) + S(10) + label + S(2) +
+  const int fixed = cure_height + S(10) + label + S(2) + (warning_height > 0 ? warning_height + S(4) : 0) + S(10) + label + S(2) +
                     (note_height > 0 ? S(4) + note_height : 0);
   const int room = bottom - column_top - fixed;
   const int least_comparison = S(kMinComparison);
@@ -287,6 +310,24 @@ void TfrmPixcheck::Layout() {
   }
 
   int y = column_top;
+  if (cure_shown) {
+    if (cure_text > 0) {
+      place(kCure, side_left, y, side_width, cure_text);
+      y += cure_text + S(4);
+    }
+    int row_x = side_width + 1;
+    for (int id : cure_buttons) {
+      const int w = m.Width(id) + S(20);
+      if (row_x + w > side_width) {
+        if (row_x <= side_width) y += button_height + S(4);
+        row_x = 0;
+      }
+      place(id, side_left + row_x, y, w, button_height);
+      row_x += w + gap;
+    }
+    if (!cure_buttons.empty()) y += button_height + S(4);
+    y += S(6);
+  }
   ShowWindow(Control(kMatchLabel), comparison_shown ? SW_SHOWNA : SW_HIDE);
   ShowWindow(Control(kMatchView), comparison_shown ? SW_SHOWNA : SW_HIDE);
   if (comparison_shown) {

@@ -89,6 +89,8 @@ void TfrmPixcheck::Paint() {
 
 std::vector<Outline> TfrmPixcheck::Outlines() const {
   std::vector<Outline> outlines;
+  // The cut being dragged, over everything.
+  if (cutting_) outlines.push_back(Outline{cutting_->x, cutting_->y, cutting_->width, cutting_->height, 0, kCutColour, true});
   if (!shown_ || shown_->Match.Status != MatchStatus::Matched) return outlines;
   const MatchOutputs& out = shown_->Match.Outputs;
   if (out.TemplateWidth <= 0) return outlines;
@@ -98,6 +100,16 @@ std::vector<Outline> TfrmPixcheck::Outlines() const {
   for (const viewer::Placement& p : shown_->Placements) {
     if (p.Rank <= 1) continue;
     outlines.push_back(Outline{p.X, p.Y, out.TemplateWidth, out.TemplateHeight, p.Rank, kRunnerColour});
+  }
+  // The cures, dashed: the enlargement proposed, the template at this
+  // screen's scaling.
+  if (shown_->Proposal && shown_->Proposal->Proposed) {
+    const cv::Rect& r = shown_->Proposal->Cut;
+    outlines.insert(outlines.begin(), Outline{r.x, r.y, r.width, r.height, 0, kProposalColour, true});
+  }
+  if (shown_->Scaling) {
+    const viewer::ScalingVerdict& v = *shown_->Scaling;
+    outlines.insert(outlines.begin(), Outline{v.X, v.Y, v.Size.width, v.Size.height, 0, kProposalColour, true});
   }
   return outlines;
 }

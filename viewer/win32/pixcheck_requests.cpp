@@ -82,9 +82,15 @@ void TfrmPixcheck::Request() {
   job.MethodNo = SelectedMethod();
   job.ThresholdOffset = ThresholdOffset();
   job.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
+  job.Diagnose = true;
+  if (cut_) {
+    job.CutTemplate = cut_->Pixels;
+    job.Cut = cut_->Rect;
+  }
   job.Id = ++latest_id_;
   // As Pixseek does: without both images there is no search and no result.
-  if (job.TemplatePath.empty() || (job.ImagePath.empty() && !job.Capture)) {
+  // A search image alone is shown, so that a template can be cut from it.
+  if (job.ImagePath.empty() && !job.Capture) {
     shown_id_ = job.Id;
     shown_.reset();
     ShowOutcome();
@@ -116,7 +122,16 @@ void TfrmPixcheck::ShowOutcome() {
     SetFieldText(kResult, "");
     SetFieldText(kValues, "");
     SetFieldText(kRange, viewer::texts::kChooseImages);
-    for (int id : {kPlacements, kWarning, kMethods, kMethod3Note, kLegend}) SetFieldText(id, "");
+    for (int id : {kPlacements, kWarning, kMethods, kMethod3Note, kLegend, kCure}) SetFieldText(id, "");
+    for (int id : {kCure, kSaveTemplate, kTakeProposal, kSaveScaled}) ShowWindow(Control(id), SW_HIDE);
+  } else if (shown_->Job.TemplatePath.empty() && !shown_->Job.CutTemplate) {
+    // The search image alone: shown, nothing judged.
+    matched_ = cv::Mat();
+    SetFieldText(kResult, "");
+    SetFieldText(kValues, "");
+    SetFieldText(kRange, std::string(viewer::texts::kChooseImages) + viewer::texts::kOrCutOne);
+    for (int id : {kPlacements, kWarning, kMethods, kMethod3Note, kLegend, kCure}) SetFieldText(id, "");
+    for (int id : {kCure, kSaveTemplate, kTakeProposal, kSaveScaled, kLegend}) ShowWindow(Control(id), SW_HIDE);
   } else {
     const viewer::SearchOutcome& o = *shown_;
     SetFieldText(kResult, o.ResultLine);
@@ -127,6 +142,13 @@ void TfrmPixcheck::ShowOutcome() {
     SetFieldText(kWarning, viewer::AmbiguityWarning(o));
     SetFieldText(kMethods, viewer::MethodTableText(o, viewer::MethodChoice(o.Job.MethodNo)));
     SetFieldText(kMethod3Note, viewer::Method3Note(o));
+    // The cures: the cut and its enlargement, and the resized template.
+    SetFieldText(kCure, viewer::CutText(o));
+    const bool proposal = o.Proposal && o.Proposal->Proposed;
+    ShowWindow(Control(kCure), o.Job.CutTemplate ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(Control(kSaveTemplate), o.Job.CutTemplate ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(Control(kTakeProposal), proposal ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(Control(kSaveScaled), o.Scaling ? SW_SHOWNA : SW_HIDE);
     const bool legend = o.Job.HeatMap && o.Match.Status == MatchStatus::Matched;
     if (legend) {
       const viewer::Legend l = viewer::HeatLegend(o);
@@ -146,7 +168,7 @@ void TfrmPixcheck::ShowOutcome() {
 void TfrmPixcheck::MarkPrevious() {
   // Greyed texts (see WM_CTLCOLORSTATIC) and a veiled picture: what is
   // shown is not the answer to what the fields say now.
-  for (int id : {kResult, kValues, kRange, kPlacements, kWarning, kMethods, kMethod3Note, kLegend, kMatchView})
+  for (int id : {kResult, kValues, kRange, kPlacements, kWarning, kMethods, kMethod3Note, kLegend, kMatchView, kCure})
     InvalidateRect(Control(id), nullptr, TRUE);
   const RECT area = ImageArea();
   InvalidateRect(handle_, &area, FALSE);
@@ -159,10 +181,21 @@ void TfrmPixcheck::UpdateStatus() {
     text = viewer::ThresholdTextHint();
   } else if (ShowsPrevious()) {
     text = shown_ ? viewer::texts::kSearchingPrevious : viewer::texts::kSearching;
+  } else if (cutting_) {
+    // Built piece by piece: GCC 12 sees a false overlap in "(" + std::string.
+    std::string at(1, '(');
+    at += std::to_string(cutting_->x);
+    at += ',';
+    at += std::to_string(cutting_->y);
+    at += ')';
+    text = viewer::texts::Fill(viewer::texts::kCutting,
+                               {std::to_string(cutting_->width), std::to_string(cutting_->height), at});
   } else if (!note_.empty()) {
     text = note_;
   } else if (!hover_.empty()) {
     text = hover_;
+  } else if (Button_GetCheck(Control(kCutMode)) == BST_CHECKED && !cut_) {
+    text = viewer::texts::kCutModeHint;
   } else if (capture_ && FieldText(kImagePath).empty()) {
     text = viewer::UnsavedCaptureText(capture_->cols, capture_->rows, capture_name_);
   }

@@ -180,6 +180,19 @@ void ImageView::Draw(HDC dc, const std::vector<Outline>& outlines) const {
   for (size_t i = outlines.size(); i-- > 0;) {
     const Outline& o = outlines[i];
     const RECT& r = boxes[i];
+    if (o.Dashed) {
+      // Dashes over white, one pixel outside the rectangle's pixels.
+      const ::win32::UniqueGdiObject under(CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
+      const ::win32::UniqueGdiObject dashes(CreatePen(PS_DASH, 1, o.Colour));
+      HGDIOBJ old_pen = SelectObject(dc, under.Get());
+      Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+      SelectObject(dc, dashes.Get());
+      SetBkMode(dc, TRANSPARENT);
+      Rectangle(dc, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
+      SetBkMode(dc, OPAQUE);
+      SelectObject(dc, old_pen);
+      continue;
+    }
     const int pen_width = o.Rank <= 1 ? 3 : 2;
     const ::win32::UniqueGdiObject pen(CreatePen(PS_SOLID, pen_width, o.Colour));
     HGDIOBJ old_pen = SelectObject(dc, pen.Get());

@@ -21,6 +21,7 @@ struct Outline {
   int X = 0, Y = 0, Width = 0, Height = 0;
   int Rank = 0;  // drawn beside the outline; 0 draws none
   COLORREF Colour = 0;
+  bool Dashed = false;  // a proposal, not a placement: dashed, on the pixels' edge
 };
 
 // The scale in words for the view's readout: "全体 25%" while the image

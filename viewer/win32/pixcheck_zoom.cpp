@@ -49,23 +49,54 @@ bool TfrmPixcheck::OnMouse(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_LBUTTONDOWN:
       if (!PtInRect(&image_area_, p)) return false;
-      // The picture takes the keyboard (+, −, 0) and the wheel.
+      // The picture takes the keyboard (+, −, 0, the arrows) and the wheel.
       SetFocus(handle_);
       SetCapture(handle_);
+      // In cut mode a drag cuts a template; else it pans.
+      if (Button_GetCheck(Control(kCutMode)) == BST_CHECKED && shown_ && shown_->Image) {
+        if (const auto at = view_.ImagePoint(p)) {
+          cut_start_ = *at;
+          cutting_ = DraggedCut(p);
+          ViewChanged();
+          return true;
+        }
+      }
       drag_ = p;
       return true;
     case WM_LBUTTONUP:
+      if (cut_start_) {
+        const std::optional<cv::Rect> rect = DraggedCut(p);
+        cut_start_.reset();
+        cutting_.reset();
+        ReleaseCapture();
+        if (rect) TakeCut(*rect);
+        ViewChanged();
+        return true;
+      }
       if (drag_) ReleaseCapture();
       drag_.reset();
       return true;
     case WM_CAPTURECHANGED:
       drag_.reset();
+      if (cut_start_) {
+        cut_start_.reset();
+        cutting_.reset();
+        ViewChanged();
+      }
       return true;
     case WM_MOUSELEAVE:
       hover_.clear();
       UpdateStatus();
       return true;
     case WM_MOUSEMOVE: {
+      if (cut_start_ && (wp & MK_LBUTTON)) {
+        const std::optional<cv::Rect> rect = DraggedCut(p);
+        if (rect != cutting_) {
+          cutting_ = rect;
+          ViewChanged();
+        }
+        return true;
+      }
       if (drag_ && (wp & MK_LBUTTON)) {
         view_.Pan(p.x - drag_->x, p.y - drag_->y);
         drag_ = p;

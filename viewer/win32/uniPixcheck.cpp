@@ -49,7 +49,7 @@ HFONT MakeFont(int height, int weight) {
 bool IsResultControl(int id) {
   switch (id) {
     case kResult: case kValues: case kRange: case kPlacements: case kWarning: case kMethods: case kMethod3Note:
-    case kLegend: case kMatchView:
+    case kLegend: case kMatchView: case kCure:
       return true;
     default:
       return false;
@@ -201,10 +201,17 @@ void TfrmPixcheck::CreateControls() {
   AddControl(WC_BUTTONW, viewer::texts::kZoomOutButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomOut);
   AddControl(WC_BUTTONW, viewer::texts::kZoomFitButton, WS_TABSTOP | BS_PUSHBUTTON, kZoomFit);
   AddControl(L"STATIC", "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kZoom);
+  AddControl(WC_BUTTONW, viewer::texts::kCutModeButton, WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE, kCutMode);
   AddControl(WC_BUTTONW, viewer::texts::kHeatMapCheck, WS_TABSTOP | BS_AUTOCHECKBOX, kHeatMap);
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kLegend);
 
-  // Beside it: the template and its match, the placements, the methods.
+  // Beside it, first what cures a template: the cut and its enlargement,
+  // the template resized to this screen's scaling, and their buttons.
+  AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kCure);
+  AddControl(WC_BUTTONW, viewer::texts::kSaveTemplateButton, WS_TABSTOP | BS_PUSHBUTTON | WS_DISABLED, kSaveTemplate);
+  AddControl(WC_BUTTONW, viewer::texts::kTakeProposalButton, WS_TABSTOP | BS_PUSHBUTTON, kTakeProposal);
+  AddControl(WC_BUTTONW, viewer::texts::kSaveScaledButton, WS_TABSTOP | BS_PUSHBUTTON, kSaveScaled);
+  // Then the template and its match, the placements, the methods.
   AddControl(L"STATIC", viewer::texts::kMatchLabel, SS_LEFTNOWORDWRAP | SS_NOPREFIX, kMatchLabel);
   AddControl(L"STATIC", "", SS_OWNERDRAW | SS_NOPREFIX, kMatchView);
   AddControl(L"STATIC", viewer::texts::kPlacementsLabel, SS_LEFTNOWORDWRAP, kPlacementsLabel);
@@ -219,6 +226,7 @@ void TfrmPixcheck::CreateControls() {
              WS_EX_CLIENTEDGE);
   AddControl(L"STATIC", "", SS_LEFT | SS_NOPREFIX, kMethod3Note);
   ShowWindow(Control(kLegend), SW_HIDE);
+  for (int id : {kCure, kSaveTemplate, kTakeProposal, kSaveScaled}) ShowWindow(Control(id), SW_HIDE);
 
   tooltip_.Reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_, nullptr, instance_, nullptr));
@@ -344,6 +352,12 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSELEAVE:
       if (OnMouse(msg, wp, lp)) return 0;
       break;
+    case WM_GETDLGCODE:
+      // The arrow keys reach the picture when it has the focus.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_KEYDOWN:
+      if (OnKey(wp)) return 0;
+      break;
     case WM_CHAR:
       // With the picture focused (a click on it): + and − zoom, 0 fits.
       if (wp == L'+' || wp == L';') ZoomBy(kZoomStep, std::nullopt);
@@ -388,13 +402,24 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void TfrmPixcheck::OnCommand(int id, int code) {
   switch (id) {
     case kTemplatePath:
-      if (code == EN_CHANGE && !setting_fields_) Request();
+      if (code == EN_CHANGE && !setting_fields_) {
+        // A path typed or chosen replaces the cut.
+        ClearCut();
+        Request();
+      }
       break;
     case kImagePath:
       if (code == EN_CHANGE && !setting_fields_) {
-        // A path typed or chosen replaces the capture.
+        // A path typed or chosen replaces the capture, and the cut made
+        // from what it showed.
         capture_.reset();
         EnableWindow(Control(kSave), FALSE);
+        if (cut_) {
+          ClearCut();
+          setting_fields_ = true;
+          SetFieldText(kTemplatePath, "");
+          setting_fields_ = false;
+        }
         Request();
       }
       break;
@@ -419,6 +444,22 @@ void TfrmPixcheck::OnCommand(int id, int code) {
       break;
     case kCopy:
       if (code == BN_CLICKED) CopyCommand();
+      break;
+    case kCutMode:
+      if (code == BN_CLICKED) {
+        // The picture takes the drags and the arrow keys.
+        SetFocus(handle_);
+        UpdateStatus();
+      }
+      break;
+    case kSaveTemplate:
+      if (code == BN_CLICKED) SaveTemplate();
+      break;
+    case kTakeProposal:
+      if (code == BN_CLICKED && shown_ && shown_->Proposal && shown_->Proposal->Proposed) TakeCut(shown_->Proposal->Cut);
+      break;
+    case kSaveScaled:
+      if (code == BN_CLICKED) SaveScaled();
       break;
     case kZoomIn:
       if (code == BN_CLICKED) ZoomBy(kZoomStep, std::nullopt);
@@ -465,6 +506,10 @@ void TfrmPixcheck::CopyCommand() {
   if (capture_ && image.empty()) {
     MessageBoxW(handle_, base::Widen(viewer::texts::kCaptureNotSaved).c_str(),
                 L"Pixcheck", MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  if (cut_ && templ.empty()) {
+    MessageBoxW(handle_, base::Widen(viewer::texts::kCutNotSaved).c_str(), L"Pixcheck", MB_OK | MB_ICONINFORMATION);
     return;
   }
   if (!TypedThreshold()) {

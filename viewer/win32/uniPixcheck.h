@@ -113,6 +113,9 @@ class TfrmPixcheck {
   // The search image under the mouse: wheel zooms, drag pans, hover tells
   // the placement's score (pixcheck_zoom.cpp).
   bool OnMouse(UINT message, WPARAM wparam, LPARAM lparam);
+  // The arrow keys with the picture focused: nudge the cut by a pixel, or
+  // with shift resize it (pixcheck_cut.cpp). False for other keys.
+  bool OnKey(WPARAM key);
   void ZoomBy(double factor, std::optional<POINT> anchor);
   void ViewChanged();
 
@@ -131,6 +134,17 @@ class TfrmPixcheck {
   // WM_TIMER of the countdown and of the capture after it.
   void OnCaptureTimer(UINT_PTR timer);
   void CopyCommand();
+  // The template cut from the search image (pixcheck_cut.cpp): takes the
+  // rectangle (image pixels, kept inside the search image) as the
+  // template and searches; saves it, or the template resized to this
+  // screen's scaling, as BMP or PNG.
+  void TakeCut(const cv::Rect& rect);
+  void ClearCut();
+  void SaveTemplate();
+  void SaveScaled();
+  // The cut being dragged, from the image point where the drag began to
+  // the one under the pointer.
+  std::optional<cv::Rect> DraggedCut(POINT client) const;
   void DropFiles(HDROP drop);
   void SelectMethod(int choice);
   int SelectedMethod() const;
@@ -206,6 +220,17 @@ class TfrmPixcheck {
   RECT image_area_{0, 0, 1, 1};
   int header_height_ = 172;  // set by the layout
   std::optional<POINT> drag_;  // where the last drag step ended
+  // The template cut from the search image: its pixels, where it was cut,
+  // and the image it was cut from; a drag in cut mode, from its first image
+  // point, and the rectangle it covers now.
+  struct Cut {
+    std::shared_ptr<const cv::Mat> Pixels;
+    cv::Rect Rect;
+    std::shared_ptr<const cv::Mat> Source;
+  };
+  std::optional<Cut> cut_;
+  std::optional<POINT> cut_start_;
+  std::optional<cv::Rect> cutting_;
 
   // Last: its thread posts to the window and must end before the rest goes.
   std::unique_ptr<viewer::LatestWorker<viewer::SearchJob, Finished>> worker_;

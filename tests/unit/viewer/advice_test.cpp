@@ -105,6 +105,8 @@ int32_t ReferenceScore(int method_no, double value) {
 bool ReferenceWarns(const std::vector<Placement>& p, bool convincing) {
   if (!convincing) return false;
   for (size_t i = 1; i < p.size(); ++i) {
+    // A place that does not look like the template is no risk.
+    if (p[i].Likeness && *p[i].Likeness < 0.6) continue;
     if (p[i].Found || p[0].Score - p[i].Score <= 5) return true;
   }
   return false;
@@ -261,8 +263,11 @@ TEST_F(RunnerUps, TheWarningAppearsExactlyWhenTheRuleSaysAndItsTIsolatesTheBest)
         const SearchOutcome isolated = Run(method, *a.OnlyBestFrom);
         EXPECT_TRUE(isolated.Placements[0].Found);
         for (size_t i = 1; i < isolated.Placements.size(); ++i) EXPECT_FALSE(isolated.Placements[i].Found);
-        const std::string from = std::to_string(*a.OnlyBestFrom), to = std::to_string(a.OnlyBestTo);
-        EXPECT_TRUE(Contains(warning, from == to ? "T = " + from : "T を " + from + "～" + to)) << warning;
+        // One T, the middle of the range (rounded up), away from its lower
+        // end, which lies just above a runner-up's score.
+        const int32_t middle = *a.OnlyBestFrom + (a.OnlyBestTo - *a.OnlyBestFrom + 1) / 2;
+        EXPECT_TRUE(Contains(warning, "T = " + std::to_string(middle) + " にすると最良の位置だけが見つかります")) << warning;
+        EXPECT_TRUE(Run(method, middle).Placements[0].Found);
       }
     }
   }
@@ -473,14 +478,14 @@ TEST_F(MethodFiles, LegendHoverAndTheTemplatesPicture) {
     EXPECT_EQ(best->Rank, 1);
     EXPECT_EQ(best->Score, o.Match.Score);
     const std::string hover = HoverText(o, 33, 21);
-    EXPECT_EQ(hover.rfind("(33, 21)　値 ", 0), 0u) << hover;
+    EXPECT_EQ(hover.rfind("(33, 21)　マップの値 ", 0), 0u) << hover;
     EXPECT_TRUE(Contains(hover, "スコア " + std::to_string(o.Match.Score) + "　")) << hover;
     EXPECT_TRUE(Contains(hover, "（1 位）")) << hover;
     const auto other = PlacementAt(o, 1, 2);
     ASSERT_TRUE(other);
     EXPECT_EQ(other->Rank, 0);
     EXPECT_EQ(other->Value, static_cast<double>(o.Match.ScoreMap.at<float>(2, 1)));
-    EXPECT_TRUE(Contains(HoverText(o, 1, 2), "(1, 2)　値 ")) << HoverText(o, 1, 2);
+    EXPECT_TRUE(Contains(HoverText(o, 1, 2), "(1, 2)　マップの値 ")) << HoverText(o, 1, 2);
 
     ASSERT_EQ(o.TemplatePicture.type(), CV_8UC4);
     EXPECT_EQ(o.TemplatePicture.size(), cv::Size(12, 10));

@@ -308,11 +308,12 @@ TEST_F(Judged, EachMethodsGapAndRangeAreThoseOfTheScoreMapAndTheWidestIsRecommen
         }
         const Separation s = SeparationOf(o, method);
         EXPECT_TRUE(Contains(detail, "2 位との差 " + std::to_string(*s.Gap) + " 点")) << detail;
-        // Word joiners inside the brackets, so that the label never wraps there.
+        // Word joiners inside the brackets and around the dash, so that the
+        // label never wraps there.
         const std::string count = "（" + std::to_string(s.Width) + "\u2060通\u2060り）";
         EXPECT_TRUE(Contains(detail, *s.From == s.To ? "T：" + std::to_string(s.To) + count
-                                                     : "T：" + std::to_string(*s.From) + "～" + std::to_string(s.To) +
-                                                           count))
+                                                     : "T：" + std::to_string(*s.From) + "\u2060～\u2060" +
+                                                           std::to_string(s.To) + count))
             << detail;
       }
       // Above the best's score, the verdict's words name the T that find
@@ -320,11 +321,13 @@ TEST_F(Judged, EachMethodsGapAndRangeAreThoseOfTheScoreMapAndTheWidestIsRecommen
       if (selected != 3) {
         const Separation s = SeparationOf(o, selected);
         const std::string range = RangeText(Again(selected, s.To + 1));
-        const std::string set = *s.From == s.To ? "T = " + std::to_string(s.To)
-                                                : "T を " + std::to_string(*s.From) + "～" + std::to_string(s.To);
+        // One T with a margin: the middle of the range, rounded up.
+        const int32_t middle = *s.From + (s.To - *s.From + 1) / 2;
+        const std::string set = "T = " + std::to_string(middle) + " にすると最良の位置だけが見つかります";
         EXPECT_TRUE(Contains(range, "\r\n最良の位置のスコア " + std::to_string(s.To) + " が T に届きません。" + set +
-                                        " にすると最良の位置だけが見つかります。"))
+                                        (*s.From == s.To ? "。" : "（")))
             << range;
+        EXPECT_TRUE(Again(selected, middle).Match.Outputs.Found);
       }
       const Separation best = SeparationOf(o, scene.recommended);
       EXPECT_EQ(lines[6].rfind("おすすめは方式 " + std::to_string(scene.recommended) + " です：最良の位置だけが見つかる T が " +
@@ -367,6 +370,16 @@ TEST(RecommendedMethod, TiesNoRangeAndMethod3) {
   EXPECT_FALSE(SeparationOf(unlike, 1).Any);
   EXPECT_EQ(RecommendedMethod(unlike, 1), 2);
   EXPECT_TRUE(Contains(MethodTableText(unlike, 1), "似ていないため T では絞れません（模様の一致 50 %）")) << MethodTableText(unlike, 1);
+  // Alike overall (80 % and above) but differing over most of it: the words
+  // follow the measure, never "only 88 % alike".
+  SearchOutcome wide = outcome(20, 14, 20, 18);
+  wide.Methods[0].Likeness = 0.88;
+  wide.Methods[0].Difference = LocalDifference{true, cv::Rect(0, 0, 40, 20), 90};
+  wide.TemplateSize = cv::Size(40, 20);
+  const std::string table = MethodTableText(wide, 1);
+  EXPECT_FALSE(SeparationOf(wide, 1).Any);
+  EXPECT_TRUE(Contains(table, "広い範囲で違うため T では絞れません（模様の一致 88 %）")) << table;
+  EXPECT_FALSE(Contains(table, "似ていないため")) << table;
   // No runner-up scored: every T up to the best's score.
   SearchOutcome alone = outcome(20, 14, 20, 18);
   alone.Methods[1].RunnerUp.reset();

@@ -107,18 +107,22 @@ TEST(OneVoice, EveryTextOfEachOutcomeAgrees) {
         {Status, "違うかもしれません"}},
        false},
       // winecfg's OK button beside the longer buttons of the same frame,
-      // which score 16 and 19.
+      // which score 16 and 19 but look little like it (48 %): they pass T,
+      // which the headline says with the T that rejects them, but Pixseek
+      // answers only the best and no small change makes them the OK
+      // button: no red warning.
       {"near-twins: winecfg's OK button",
        dir.File("ok.png"),
        RealScreen("winecfg-applications"),
        {1, 2},
        0,
        {{Headline, "T が 20 以下なら見つかります（今の T = 0：見つかりました）"},
-        {Headline, "ただし今の T ではほかの位置 (246,351) も見つかります"}, {Warning, "マクロが別の場所を見つけるおそれ"},
-        {Warning, proposes_t}, {Table, "最良だけ見つかる T："}, {Table, "【おすすめ】"}, {Status, "（1 位）"}},
-       {{Headline, "ないかもしれません"}, {Warning, "T はありません"}, {Table, "おすすめの方式はありません"},
+        {Headline, "ほかの位置 (246,351) も今の T の条件を満たしますが、テンプレートに似ていません"},
+        {Headline, "にすると最良の位置だけが条件を満たします"}, {Table, "最良だけ見つかる T："}, {Table, "【おすすめ】"},
+        {Status, "（1 位）"}},
+       {{Headline, "ないかもしれません"}, {Warning, "注意"}, {Table, "おすすめの方式はありません"},
         {Status, "違うかもしれません"}},
-       true},
+       false},
       {"exact twins",
        dir.File("button.png"),
        dir.File("twins.png"),
