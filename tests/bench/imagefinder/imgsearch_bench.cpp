@@ -31,6 +31,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tests/bench/bench_support.h"
 #include "imagefinder/banded_match.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
@@ -107,10 +108,7 @@ double Seconds(void (*f)(int), int method) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_support::Median;
 
 // Each iteration runs both, in alternating order, so that drift in the
 // machine's load falls on both alike. The counters give the median time of

@@ -37,6 +37,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tests/bench/bench_support.h"
 #include "imagefinder/banded_match.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/image_file.h"
@@ -78,10 +79,7 @@ int Write(const std::string& folder) {
   return 0;
 }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_support::Median;
 
 int OpenCvCode(imagefinder::MatchMethod m) {
   return m == imagefinder::MatchMethod::SqDiffNormed ? cv::TM_SQDIFF_NORMED

@@ -30,6 +30,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "tests/bench/bench_support.h"
 #include "imagefinder/finder_io.h"
 #include "imagefinder/matching.h"
 #include "tests/bench/imagefinder/one_pass_search.h"
@@ -42,10 +43,7 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench_support::Median;
 
 double TimeMs(const std::function<void()>& f) {
   const auto start = Clock::now();
