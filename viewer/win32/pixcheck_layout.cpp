@@ -299,7 +299,19 @@ void TfrmPixcheck::Layout() {
     comparison = 0;
     methods_height = std::min(methods_natural, std::max(list_height(2), room - list_height(rows)));
     if (room - list_height(rows) - methods_height < 0) rows = 2;
+    // Where the cures take their rows too, the lists give way to a line each
+    // (both scroll) before the note under them leaves the window.
+    if (room - list_height(rows) - methods_height < 0) {
+      rows = 1;
+      methods_height = std::max(list_height(1), room - list_height(rows));
+    }
   }
+  // Still too short (the cures' rows and a long note at the smallest size):
+  // the two lists lose their labels and the gaps above them shrink, which
+  // their first lines explain, rather than the note leaving the window.
+  const bool compact = !comparison_shown && room - list_height(rows) - methods_height < 0;
+  const int list_gap = compact ? S(4) : S(10);
+  if (compact) methods_height = std::max(list_height(1), room + 2 * (S(10) - S(4) + label + S(2)) - list_height(rows));
   // The table scrolls where it is shorter than its lines.
   HWND methods = Control(kMethods);
   const LONG methods_style = GetWindowLongW(methods, GWL_STYLE);
@@ -336,18 +348,24 @@ void TfrmPixcheck::Layout() {
     place(kMatchView, side_left, y, side_width, comparison);
     y += comparison;
   }
-  y += S(10);
-  place(kPlacementsLabel, side_left, y, side_width, label);
-  y += label + S(2);
+  y += list_gap;
+  ShowWindow(Control(kPlacementsLabel), compact ? SW_HIDE : SW_SHOWNA);
+  if (!compact) {
+    place(kPlacementsLabel, side_left, y, side_width, label);
+    y += label + S(2);
+  }
   ShowWindow(Control(kWarning), warning_height > 0 ? SW_SHOWNA : SW_HIDE);
   if (warning_height > 0) {
     place(kWarning, side_left, y, side_width, warning_height);
     y += warning_height + S(4);
   }
   place(kPlacements, side_left, y, side_width, list_height(rows));
-  y += list_height(rows) + S(10);
-  place(kMethodsLabel, side_left, y, side_width, label);
-  y += label + S(2);
+  y += list_height(rows) + list_gap;
+  ShowWindow(Control(kMethodsLabel), compact ? SW_HIDE : SW_SHOWNA);
+  if (!compact) {
+    place(kMethodsLabel, side_left, y, side_width, label);
+    y += label + S(2);
+  }
   place(kMethods, side_left, y, side_width, methods_height);
   y += methods_height;
   ShowWindow(Control(kMethod3Note), note_height > 0 ? SW_SHOWNA : SW_HIDE);
