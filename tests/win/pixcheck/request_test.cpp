@@ -90,7 +90,11 @@ TEST_F(PixcheckRequests, TheThresholdBoxTakesOnlyAWholeNumber) {
   ASSERT_TRUE(v.window);
   const std::string at3 = PixseekLine(Args("ok.png", "dialog.png", 1, 3));
   ASSERT_TRUE(v.Shows(at3)) << v.Text(ids::kResult);
+  // Clicked as a person clicks it: once the viewer has settled and is in
+  // front (a click that only brings the window forward gives no focus).
+  ASSERT_TRUE(v.Settled());
   SetForegroundWindow(v.window);
+  ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == v.window; }, kPatience));
   live::ClickWindow(v.Control(ids::kThreshold));
   ASSERT_TRUE(harness::WaitUntil([&] { return FocusOf(v.window) == v.Control(ids::kThreshold); }, kPatience));
   // Typed over what the field holds: the end, then back over it.
