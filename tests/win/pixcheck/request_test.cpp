@@ -57,8 +57,11 @@ TEST_F(PixcheckRequests, AFailedLoadClearsThatFieldsPicture) {
 // The readout tells the scale that the picture is drawn at, also after the
 // window changes size (the fitting scale changes with it).
 TEST_F(PixcheckRequests, TheZoomReadoutFollowsTheWindowsSize) {
-  WriteImage(F("button.png"), Noise(20, 30, CV_8UC3, 0, 256, 63));
-  WriteImage(F("wide.png"), Noise(1500, 2400, CV_8UC3, 0, 256, 64));
+  // A template cut from the picture: found at its place, so nothing else
+  // (no search at other scalings) keeps the viewer busy.
+  const cv::Mat wide = Noise(1500, 2400, CV_8UC3, 0, 256, 64);
+  WriteImage(F("button.png"), wide(cv::Rect(700, 400, 30, 20)).clone());
+  WriteImage(F("wide.png"), wide);
   Viewer v = StartViewer(Args("button.png", "wide.png", 2));
   ASSERT_TRUE(v.window);
   ASSERT_TRUE(v.Settled());
