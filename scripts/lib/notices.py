@@ -975,9 +975,9 @@ def embedded(exe):
     """The notices that a program carries as its THIRD_PARTY_NOTICES
     resource (see pack)."""
     import importlib.util
-    spec = importlib.util.spec_from_file_location("check_pe", os.path.join(os.path.dirname(__file__), "check-pe.py"))
-    check_pe = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(check_pe)
+    loader = importlib.util.spec_from_file_location("check_pe", os.path.join(os.path.dirname(__file__), "check-pe.py"))
+    check_pe = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(check_pe)
     for kind, name, _, data in check_pe.Pe(exe).resources(names=True):
         if kind == 10 and name == "THIRD_PARTY_NOTICES":
             size = struct.unpack_from("<I", data)[0]

@@ -83,28 +83,7 @@ std::optional<cv::Rect> CutOf(const Viewer& v) {
 
 // Saves through the save dialog that the button opens, under path.
 void SaveThroughDialog(const Viewer& v, int button, const std::string& path) {
-  v.Click(button);
-  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), kPatience);
-  ASSERT_TRUE(dialog);
-  HWND name = nullptr;
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        for (int id : {0x47c, 0x480}) {
-          HWND c = GetDlgItem(dialog, id);
-          if (c && IsWindowVisible(c)) name = c;
-        }
-        return name != nullptr && IsWindowVisible(dialog);
-      },
-      kPatience));
-  const std::wstring wide = base::Widen(path);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        if (harness::TextOf(name) == path) return true;
-        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-        return false;
-      },
-      kPatience));
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  SaveAs(v, button, path);
   ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kTemplatePath) == path; }, kPatience))
       << v.Text(ids::kTemplatePath);
 }

@@ -80,6 +80,37 @@ struct Viewer {
   }
 };
 
+// Presses the button and saves through the dialog it opens, under the path:
+// the file name box is the combo box of the dialog's newer layout or the
+// plain edit box of the older one, whichever shows; the name goes in until
+// the box holds it (a busy dialog may put its own suggested name there
+// after the first try).
+inline void SaveAs(const Viewer& v, int button, const std::string& path) {
+  v.Click(button);
+  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), kPatience);
+  ASSERT_TRUE(dialog);
+  HWND name = nullptr;
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        for (int id : {0x47c, 0x480}) {
+          HWND c = GetDlgItem(dialog, id);
+          if (c && IsWindowVisible(c)) name = c;
+        }
+        return name != nullptr && IsWindowVisible(dialog);
+      },
+      kPatience));
+  const std::wstring wide = base::Widen(path);
+  ASSERT_TRUE(harness::WaitUntil(
+      [&] {
+        if (harness::TextOf(name) == path) return true;
+        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+        return false;
+      },
+      kPatience))
+      << harness::TextOf(name);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
 inline Viewer StartViewer(const std::string& args) {
   Viewer v{harness::Start(kPixcheck, args), nullptr};
   if (v.process.Handle()) v.window = harness::WaitForWindow(kClass, v.process.Pid(), kPatience);

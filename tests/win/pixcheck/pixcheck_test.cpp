@@ -297,34 +297,8 @@ TEST_F(PixcheckFiles, CapturesTheScreenAtItsSize) {
 
   // Saved as a BMP through the save dialog, the capture becomes the search
   // image's file, and Pixseek gives the same line for it.
-  v.Click(ids::kSave);
-  const auto dialog = harness::WaitForWindow("#32770", v.process.Pid(), kPatience);
-  ASSERT_TRUE(dialog);
-  // The file name box: the combo box of the dialog's newer layout, or the
-  // plain edit box of the older one, whichever shows.
-  HWND name = nullptr;
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        for (int id : {0x47c, 0x480}) {
-          HWND c = GetDlgItem(dialog, id);
-          if (c && IsWindowVisible(c)) name = c;
-        }
-        return name != nullptr && IsWindowVisible(dialog);
-      },
-      kPatience));
-  // Ours goes in until the box holds it: a busy dialog may put its own
-  // suggested name there after our first try.
   const std::string saved = F("画面 キャプチャ.bmp");
-  const std::wstring wide = base::Widen(saved);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] {
-        if (harness::TextOf(name) == saved) return true;
-        SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
-        return false;
-      },
-      kPatience))
-      << harness::TextOf(name);
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  SaveAs(v, ids::kSave, saved);
   ASSERT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kImagePath) == saved; }, kPatience)) << v.Text(ids::kImagePath);
   std::string bytes = testing_support::ReadFile(saved);
   ASSERT_FALSE(bytes.empty());

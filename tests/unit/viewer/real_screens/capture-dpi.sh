@@ -8,26 +8,8 @@
 # it trimmed), saved as PNG: <program>-<dialog>-<locale>-<dpi>.png.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../../../.." && pwd)
-. "$root/scripts/wine-env.sh"
-export LC_ALL=ja_JP.UTF-8
-CWV_SCREEN=1024x768x24 cwv_wine_start "${1:?prefix folder}"
-trap cwv_wine_stop EXIT
-
-wait_window() {
-  for _ in $(seq 1 120); do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && { sleep 1; return 0; }
-    sleep 0.5
-  done
-  echo "no window \"$1\"" >&2
-  return 1
-}
-
-shoot() {
-  import -window root "$here/$1.tmp.png"
-  convert "$here/$1.tmp.png" -trim +repage -strip "$here/$1.png"
-  rm -f "$here/$1.tmp.png"
-}
+export CWV_SCREEN=1024x768x24
+. "$here/capture_common.sh"
 
 set_dpi() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
