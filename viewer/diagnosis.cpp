@@ -8,6 +8,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "imagefinder/banded_match.h"
 #include "imagefinder/matching.h"
 #include "viewer/search.h"
 
@@ -29,15 +30,43 @@ int32_t ScoreOf(int choice, double value) {
   return choice == 1 ? 20 - RoundPercent(value) : RoundPercent(value) - 80;
 }
 
-// The score of the template placed with its top-left corner at (x, y).
-std::optional<int32_t> ScoreAt(const cv::Mat& image, const cv::Mat& templ, int x, int y, int choice) {
+// The value the method's map holds with the template placed with its
+// top-left corner at (x, y), summed directly: a match of one place by way
+// of a transform costs a hundred times more, and a proposal asks thousands.
+// Normalised as the map is, with its guards for a dark window.
+std::optional<double> ValueAt(const cv::Mat& image, const cv::Mat& templ, int x, int y, int choice) {
   const cv::Rect r(x, y, templ.cols, templ.rows);
-  if ((r & cv::Rect(0, 0, image.cols, image.rows)) != r) return std::nullopt;
-  cv::Mat value;
-  cv::matchTemplate(image(r), templ, value, choice == 1 ? cv::TM_SQDIFF_NORMED : cv::TM_CCORR_NORMED);
-  const double v = value.at<float>(0, 0);
-  if (!std::isfinite(v)) return std::nullopt;
-  return ScoreOf(choice, v);
+  if ((r & cv::Rect(0, 0, image.cols, image.rows)) != r || image.type() != templ.type() || image.depth() != CV_8U)
+    return std::nullopt;
+  const int width = templ.cols * templ.channels();
+  double cross = 0, window = 0, pattern = 0;
+  for (int row = 0; row < templ.rows; ++row) {
+    const uchar* a = image.ptr<uchar>(y + row) + x * image.channels();
+    const uchar* b = templ.ptr<uchar>(row);
+    // Whole in 32 bits for a row of up to 16,000 values.
+    uint64_t c = 0, w = 0, t = 0;
+    for (int i = 0; i < width; ++i) {
+      c += uint32_t{a[i]} * b[i];
+      w += uint32_t{a[i]} * a[i];
+      t += uint32_t{b[i]} * b[i];
+    }
+    cross += static_cast<double>(c);
+    window += static_cast<double>(w);
+    pattern += static_cast<double>(t);
+  }
+  double value = choice == 1 ? window - 2 * cross + pattern : cross;
+  const double norm = std::sqrt(window) * std::sqrt(pattern);
+  if (std::fabs(value) < norm) value /= norm;
+  else if (std::fabs(value) < norm * 1.125) value = value > 0 ? 1 : -1;
+  else value = choice == 1 ? 1 : 0;
+  if (choice == 1) value = std::max(value, 0.0);
+  return value;
+}
+
+std::optional<int32_t> ScoreAt(const cv::Mat& image, const cv::Mat& templ, int x, int y, int choice) {
+  const std::optional<double> v = ValueAt(image, templ, x, y, choice);
+  if (!v) return std::nullopt;
+  return ScoreOf(choice, *v);
 }
 
 // A full match of the image's pixels under cut: the T that find only the
@@ -100,15 +129,23 @@ std::vector<Candidate> Candidates(const cv::Rect& cut, const cv::Rect& bounds) {
 
 // How far the grown cut's own score lies above its strongest rival's, the
 // rivals being where the cut's look-alikes stand (offsets from the cut).
-std::optional<int64_t> Margin(const cv::Mat& image, const cv::Rect& grown, const std::vector<cv::Point>& offsets,
-                              int choice) {
+// Once a rival comes within `matters` of the own score the margin matters
+// no longer: it is returned as it stands then, and that rival is moved to
+// the front, where the next candidate, much alike, meets it first.
+std::optional<int64_t> Margin(const cv::Mat& image, const cv::Rect& grown, std::vector<cv::Point>& offsets,
+                              int choice, int64_t matters) {
   const cv::Mat templ = image(grown);
   const std::optional<int32_t> own = ScoreAt(image, templ, grown.x, grown.y, choice);
   if (!own) return std::nullopt;
   std::optional<int32_t> strongest;
-  for (const cv::Point& d : offsets) {
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    const cv::Point d = offsets[i];
     const std::optional<int32_t> s = ScoreAt(image, templ, grown.x + d.x, grown.y + d.y, choice);
     if (s && (!strongest || *s > *strongest)) strongest = s;
+    if (strongest && int64_t{*own} - *strongest <= matters) {
+      std::rotate(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(i), offsets.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      break;
+    }
   }
   return strongest ? int64_t{*own} - *strongest : int64_t{INT32_MAX};
 }
@@ -190,7 +227,8 @@ std::optional<int64_t> UniqueWidthAt(const cv::Mat& image, const cv::Rect& cut, 
   return MatchCut(image, cut, choice).Width;
 }
 
-std::optional<Enlargement> ProposeEnlargement(const cv::Mat& image, const cv::Rect& cut, int choice) {
+std::optional<Enlargement> ProposeEnlargement(const cv::Mat& image, const cv::Rect& cut, int choice,
+                                             const Stop& stop) {
   const cv::Rect bounds(0, 0, image.cols, image.rows);
   if (image.empty() || cut.area() <= 0 || (cut & bounds) != cut) return std::nullopt;
   if (choice != 1 && choice != 2) choice = 1;
@@ -213,7 +251,10 @@ std::optional<Enlargement> ProposeEnlargement(const cv::Mat& image, const cv::Re
     int64_t best_margin = INT64_MIN;
     int confirmations = 0;
     for (const Candidate& c : Candidates(cut, bounds)) {
-      const std::optional<int64_t> margin = Margin(image, c.Cut, offsets, choice);
+      if (stop && stop()) return std::nullopt;
+      // A margin matters when it reaches kUniqueWidth or beats the best.
+      const std::optional<int64_t> margin =
+          Margin(image, c.Cut, offsets, choice, std::min<int64_t>(kUniqueWidth - 1, best_margin));
       if (!margin) continue;
       if (*margin > best_margin) {
         best_margin = *margin;
@@ -272,7 +313,7 @@ std::vector<double> ScalingRatios() {
   return out;
 }
 
-std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& templ) {
+std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& templ, const Stop& stop) {
   if (image.empty() || templ.empty() || image.depth() != CV_8U || templ.depth() != CV_8U ||
       image.channels() != templ.channels())
     return std::nullopt;
@@ -283,19 +324,15 @@ std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& t
     // side (by 1 to 4, in whole steps, each reduction made once).
     const int shorter = std::min(templ.cols, templ.rows);
     std::map<int, cv::Mat> reduced;
-    auto reduced_by = [&](int d) -> const cv::Mat& {
-      auto it = reduced.find(d);
-      if (it == reduced.end()) {
-        cv::Mat small;
-        if (d > 1) cv::resize(grey, small, cv::Size(grey.cols / d, grey.rows / d), 0, 0, cv::INTER_AREA);
-        else small = grey;
-        it = reduced.emplace(d, small).first;
-      }
-      return it->second;
+    struct Coarse {
+      double Factor;
+      int Reduction;
+      cv::Size Size;
+      std::vector<Peak> Peaks;
     };
+    std::vector<Coarse> sweep;
     // Around each ratio: a real dialog grows by 1.22 to 1.28 for 125 %.
     std::set<long> tried;
-    std::vector<Peak> peaks;
     int widest_reduction = 1;
     for (double r : ScalingRatios()) {
       for (int k = -1; k <= 2; ++k) {
@@ -304,16 +341,31 @@ std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& t
         const cv::Size full = ScaledSize(templ, f, f);
         if (full.width > image.cols || full.height > image.rows) continue;
         const int d = std::clamp(static_cast<int>(shorter * f / 8), 1, 4);
-        const cv::Mat& small = reduced_by(d);
+        const cv::Size small(grey.cols / d, grey.rows / d);
         const cv::Size size = ScaledSize(templ_grey, f / d, f / d);
-        if (size.width < 6 || size.height < 6 || size.width > small.cols || size.height > small.rows) continue;
-        widest_reduction = std::max(widest_reduction, d);
-        cv::Mat map;
-        cv::matchTemplate(small, Resized(templ_grey, size), map, cv::TM_CCOEFF_NORMED);
-        for (Peak p : Peaks(map, f, size, 2)) {
-          p.At = cv::Point(p.At.x * d, p.At.y * d);
-          peaks.push_back(p);
+        if (size.width < 6 || size.height < 6 || size.width > small.width || size.height > small.height) continue;
+        if (!reduced.count(d)) {
+          cv::Mat m;
+          if (d > 1) cv::resize(grey, m, small, 0, 0, cv::INTER_AREA);
+          else m = grey;
+          reduced.emplace(d, m);
         }
+        widest_reduction = std::max(widest_reduction, d);
+        sweep.push_back({f, d, size, {}});
+      }
+    }
+    // Each factor's map on every core.
+    for (Coarse& c : sweep) {
+      if (stop && stop()) return std::nullopt;
+      cv::Mat map;
+      MatchTemplateBanded(reduced.at(c.Reduction), Resized(templ_grey, c.Size), map, cv::TM_CCOEFF_NORMED);
+      c.Peaks = Peaks(map, c.Factor, c.Size, 2);
+    }
+    std::vector<Peak> peaks;
+    for (const Coarse& c : sweep) {
+      for (Peak p : c.Peaks) {
+        p.At = cv::Point(p.At.x * c.Reduction, p.At.y * c.Reduction);
+        peaks.push_back(p);
       }
     }
     const double reduce = widest_reduction;
@@ -338,6 +390,7 @@ std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& t
     };
     std::vector<Judged> judged;
     for (const Peak& coarse : chosen) {
+      if (stop && stop()) return std::nullopt;
       const int margin = 3 * std::clamp(static_cast<int>(shorter * coarse.FactorX / 8), 1, 4) + 3;
       std::optional<Peak> top;
       for (int k = -3; k <= 3; ++k) {

@@ -5,12 +5,17 @@
 // convincing, whether it was cut at another display scaling.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
 
 namespace imagefinder::viewer {
+
+// Asked now and then by the sweeps below: true when their answer is no
+// longer wanted, and they end at once with none. Empty: never.
+using Stop = std::function<bool()>;
 
 // --- Growing a cut until it is unique ----------------------------------------
 
@@ -48,7 +53,8 @@ std::optional<int64_t> UniqueWidthAt(const cv::Mat& image, const cv::Rect& cut, 
 // pixels the method (1 or 2) finds at their own place and nowhere else over
 // at least kUniqueWidth values of T, or the widest it can find. Nothing when
 // the cut does not lie inside the image.
-std::optional<Enlargement> ProposeEnlargement(const cv::Mat& image, const cv::Rect& cut, int choice);
+std::optional<Enlargement> ProposeEnlargement(const cv::Mat& image, const cv::Rect& cut, int choice,
+                                             const Stop& stop = {});
 
 // --- A template cut at another display scaling ------------------------------------
 
@@ -80,6 +86,7 @@ struct ScalingVerdict {
 // local difference at its best place. Nothing when no factor makes it
 // convincing. The caller asks only when the template at its own size is
 // not convincing.
-std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& templ);
+// The coarse sweep's maps are matched on every core.
+std::optional<ScalingVerdict> FindScaling(const cv::Mat& image, const cv::Mat& templ, const Stop& stop = {});
 
 }  // namespace imagefinder::viewer

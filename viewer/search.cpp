@@ -355,13 +355,16 @@ int GrowingMethod(const SearchOutcome& o) {
   return recommended != 0 ? recommended : 1;
 }
 
-void Diagnose(SearchOutcome& o, const cv::Mat& image, const cv::Mat& templ) {
+// What the diagnosis will look for: the scaling sweep when the best
+// placement is not convincing, the enlargement of a cut that is convincing
+// but not unique (NeedsEnlargement, known at once).
+void PlanDiagnosis(SearchOutcome& o) {
   const BestJudgement j = JudgeBestPlacement(o);
-  if (j.Judged && !j.Convincing && o.Match.Rule >= 4) o.Scaling = FindScaling(image, templ);
+  o.ScalingPending = j.Judged && !j.Convincing && o.Match.Rule >= 4;
   if (!o.Job.CutTemplate || !j.Judged || !j.Convincing) return;
   const Separation s = SeparationOf(o, GrowingMethod(o));
   o.NeedsEnlargement = !s.Any || s.Width < kUniqueWidth;
-  if (o.NeedsEnlargement) o.Proposal = ProposeEnlargement(image, o.Job.Cut, GrowingMethod(o));
+  o.ProposalPending = o.NeedsEnlargement;
 }
 
 }  // namespace
@@ -412,13 +415,36 @@ SearchOutcome RunSearch(const SearchJob& job) {
       o.Placements.clear();
       o.Methods = {};
     }
-    if (job.Diagnose && o.Match.Status == MatchStatus::Matched) Diagnose(o, image, templ);
     if (!image.empty()) o.Image = job.Capture ? job.Capture : std::make_shared<const cv::Mat>(image);
+    if (job.Diagnose && o.Match.Status == MatchStatus::Matched) {
+      PlanDiagnosis(o);
+      if (o.ScalingPending || o.ProposalPending)
+        o.Template = job.CutTemplate ? job.CutTemplate : std::make_shared<const cv::Mat>(templ);
+      if (!job.DiagnoseLater) CompleteDiagnosis(o);
+    }
   } else {
     // Nothing reads the map without the advice.
     o.Match.ScoreMap = cv::Mat();
   }
   return o;
+}
+
+bool CompleteDiagnosis(SearchOutcome& o, const Stop& stop) {
+  if (!o.ScalingPending && !o.ProposalPending) return true;
+  if (!o.Image || !o.Template) {
+    o.ScalingPending = o.ProposalPending = false;
+    return true;
+  }
+  std::optional<ScalingVerdict> scaling;
+  std::optional<Enlargement> proposal;
+  if (o.ScalingPending) scaling = FindScaling(*o.Image, *o.Template, stop);
+  if (stop && stop()) return false;
+  if (o.ProposalPending) proposal = ProposeEnlargement(*o.Image, o.Job.Cut, GrowingMethod(o), stop);
+  if (stop && stop()) return false;
+  if (o.ScalingPending) o.Scaling = std::move(scaling);
+  if (o.ProposalPending) o.Proposal = std::move(proposal);
+  o.ScalingPending = o.ProposalPending = false;
+  return true;
 }
 
 }  // namespace imagefinder::viewer

@@ -130,6 +130,11 @@ struct SearchJob {
   // another display scaling (Scaling), a cut grown until it is unique
   // (Proposal).
   bool Diagnose = false;
+  // With Diagnose: only what is cheap to know is worked out with the
+  // search; the sweeps are left pending (SearchOutcome::ScalingPending,
+  // ProposalPending) for CompleteDiagnosis, so that the verdict is shown
+  // at once and the cures follow.
+  bool DiagnoseLater = false;
 };
 
 // Which of the two images could not be loaded.
@@ -192,6 +197,12 @@ struct SearchOutcome {
   std::optional<ScalingVerdict> Scaling;
   bool NeedsEnlargement = false;
   std::optional<Enlargement> Proposal;
+  // Left for CompleteDiagnosis (SearchJob::DiagnoseLater): the scaling
+  // sweep, and the enlargement of a cut that NeedsEnlargement; with the
+  // template as loaded, which the sweeps read.
+  bool ScalingPending = false;
+  bool ProposalPending = false;
+  std::shared_ptr<const cv::Mat> Template;
 };
 
 // How much the part of the image under the template placed at (x, y)
@@ -237,6 +248,11 @@ BestJudgement JudgeBestPlacement(const SearchOutcome& o, int choice = 0);
 // even allocated is reported in Failure, and a picture that cannot be made
 // is left empty.
 SearchOutcome RunSearch(const SearchJob& job);
+
+// Works out what an outcome left pending (ScalingPending, ProposalPending)
+// and clears those flags. False, with the outcome as it was, when stop
+// said so on the way (a newer request made it moot).
+bool CompleteDiagnosis(SearchOutcome& o, const Stop& stop = {});
 
 // The score map's value at the placement with its top-left corner at (x, y)
 // and the verdict that Pixseek's rules would give it were it the best

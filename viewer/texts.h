@@ -222,6 +222,8 @@ inline constexpr char kScalingAdvice[] =
     "この画面で切り出し直すか（検索画像の上で範囲をドラッグ）、[拡大縮小して保存]で大きさを合わせたテンプレートを保存してください（近似です：保存したものをここで確かめてください）。"
     "または、テンプレートを切り出したときの表示スケールでマクロを実行してください。";
 
+inline constexpr char kScalingPending[] = "\r\n（別の表示スケールで切り出されたテンプレートかどうかを調べています…）";
+
 // --- A cut template and its enlargement ---------------------------------------------------
 
 inline constexpr char kProposal[] =
@@ -232,6 +234,7 @@ inline constexpr char kProposalIdentical[] =
     "広げても見分けられません：面積 4 倍までの範囲で、ほかの位置の周りも同じ模様です。見分けのつくもの（ラベルや隣のボタン）まで含めて切り出し直してください。";
 inline constexpr char kProposalNoBetter[] =
     "面積 4 倍まで広げても、最良の位置だけが見つかる T は広がりません。見分けのつくもの（ラベルや隣のボタン）まで含めて切り出し直してください。";
+inline constexpr char kProposalPending[] = "広げれば見分けられるかを調べています…";
 inline constexpr char kCutNote[] = "切り出したテンプレート {0}×{1}（検索画像の {2} から）：ここで判定しています。[テンプレートを保存]でファイルにするとマクロで使えます。";
 
 // --- The displays to capture --------------------------------------------------------
@@ -291,6 +294,9 @@ inline constexpr char kOrCutOne[] = "\r\nテンプレートは、検索画像の
 inline constexpr char kCountdown[] = "{0} 秒後に画面を取り込みます（このウィンドウは取り込みの間隠れます）";
 inline constexpr char kSearching[] = "検索中…";
 inline constexpr char kSearchingPrevious[] = "検索中…（表示は前回の検索の結果です）";
+// The verdict is shown; the cures (the scaling sweep, the enlargement of a
+// cut) are still being worked out.
+inline constexpr char kDiagnosing[] = "改善策を調べています…（判定は表示のとおりです）";
 inline constexpr char kUnsavedCapture[] = "画面キャプチャ {0}（未保存：[保存]で BMP ファイルにするとマクロで使えます）";
 inline constexpr char kCaptureFailed[] = "画面を取り込めません";
 inline constexpr char kCaptureCue[] = "画面キャプチャ（未保存）";

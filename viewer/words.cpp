@@ -188,15 +188,17 @@ std::string UnconvincingText(const SearchOutcome& o, const BestJudgement& j) {
   const std::string text = j.LookAlike() ? Fill(kLookAlike, {Position(j.X, j.Y), Str(j.LikenessPercent), RegionWords(j)})
                            : Alike(j)    ? Fill(kAlikeButWide, {Position(j.X, j.Y), Str(j.LikenessPercent)})
                                          : Fill(kMaybeAbsent, {Position(j.X, j.Y), Str(j.LikenessPercent)});
-  if (o.Match.Rule == 6) return text + kMethod3StillFound;
+  if (o.Match.Rule == 6) return text + kMethod3StillFound + (o.ScalingPending ? kScalingPending : "");
   const std::string t = Str(o.Job.ThresholdOffset);
   const std::string past = Str(int64_t{o.Match.Score} + 1);
+  // Until the sweep has answered, the words say that it is still looking.
+  const char* pending = o.ScalingPending ? kScalingPending : "";
   if (j.LookAlike()) {
-    if (o.Match.Outputs.Found) return text + Fill(kLookAlikeFound, {t, past}) + kLookAlikeAdvice;
-    return text + Fill(kRightlyNotFound, {t}) + kLookAlikeAdvice;
+    if (o.Match.Outputs.Found) return text + Fill(kLookAlikeFound, {t, past}) + kLookAlikeAdvice + pending;
+    return text + Fill(kRightlyNotFound, {t}) + kLookAlikeAdvice + pending;
   }
-  if (o.Match.Outputs.Found) return text + Fill(kAbsentFound, {t, past});
-  return text + Fill(kRightlyNotFound, {t}) + kCheckOnAScreenWithIt;
+  if (o.Match.Outputs.Found) return text + Fill(kAbsentFound, {t, past}) + pending;
+  return text + Fill(kRightlyNotFound, {t}) + kCheckOnAScreenWithIt + pending;
 }
 
 }  // namespace
@@ -266,6 +268,7 @@ std::string CutText(const SearchOutcome& o) {
   std::string text = Fill(kCutNote, {Str(o.Job.Cut.width), Str(o.Job.Cut.height), Position(o.Job.Cut.x, o.Job.Cut.y)});
   if (!o.NeedsEnlargement) return text;
   text += "\r\n";
+  if (o.ProposalPending) return text + kProposalPending;
   if (!o.Proposal) return text;
   const Enlargement& e = *o.Proposal;
   if (!e.Proposed) return text + (e.Identical ? kProposalIdentical : kProposalNoBetter);

@@ -7,7 +7,8 @@
 
 namespace imagefinder::win32::form {
 
-inline constexpr UINT kSearchDone = WM_APP + 1;  // the worker has an answer
+inline constexpr UINT kSearchDone = WM_APP + 1;     // the worker has an answer
+inline constexpr UINT kDiagnosisDone = WM_APP + 2;  // and the second its cures
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr COLORREF kFoundColour = RGB(0, 200, 0);
 inline constexpr COLORREF kMissedColour = RGB(230, 0, 0);

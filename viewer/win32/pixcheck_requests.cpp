@@ -56,9 +56,32 @@ TfrmPixcheck::Finished Prepare(const viewer::SearchJob& job) {
 using namespace form;
 
 void TfrmPixcheck::StartWorker() {
+  diagnosis_ = std::make_unique<viewer::LatestWorker<viewer::SearchOutcome, Diagnosed>>(
+      [newest = newest_](const viewer::SearchOutcome& o) {
+        Diagnosed d;
+        const uint64_t id = o.Job.Id;
+        try {
+          d.Outcome = o;
+          d.Complete = viewer::CompleteDiagnosis(d.Outcome, [&] { return newest->load() != id; });
+        } catch (const std::exception&) {
+          // No memory for the copy: the cures are not shown.
+          d.Complete = false;
+        }
+        return d;
+      },
+      [window = handle_] { PostMessageW(window, kDiagnosisDone, 0, 0); });
   worker_ = std::make_unique<viewer::LatestWorker<viewer::SearchJob, Finished>>(
       [](const viewer::SearchJob& job) { return Prepare(job); },
       [window = handle_] { PostMessageW(window, kSearchDone, 0, 0); });
+}
+
+uint64_t TfrmPixcheck::NextRequest() {
+  newest_->store(++latest_id_);
+  return latest_id_;
+}
+
+bool TfrmPixcheck::Diagnosing() const {
+  return shown_ && !ShowsPrevious() && (shown_->ScalingPending || shown_->ProposalPending);
 }
 
 void TfrmPixcheck::Request() {
@@ -69,7 +92,7 @@ void TfrmPixcheck::Request() {
   if (!typed) {
     // Nothing is searched for a T that is not one; what is shown stays, as
     // the previous entry's, until T is a number again.
-    ++latest_id_;
+    NextRequest();
     MarkPrevious();
     UpdateStatus();
     return;
@@ -83,11 +106,12 @@ void TfrmPixcheck::Request() {
   job.ThresholdOffset = ThresholdOffset();
   job.HeatMap = Button_GetCheck(Control(kHeatMap)) == BST_CHECKED;
   job.Diagnose = true;
+  job.DiagnoseLater = true;
   if (cut_) {
     job.CutTemplate = cut_->Pixels;
     job.Cut = cut_->Rect;
   }
-  job.Id = ++latest_id_;
+  job.Id = NextRequest();
   // As Pixseek does: without both images there is no search and no result.
   // A search image alone is shown, so that a template can be cut from it.
   if (job.ImagePath.empty() && !job.Capture) {
@@ -110,6 +134,20 @@ void TfrmPixcheck::ShowFinished() {
     shown_ = std::move(finished->Outcome);
     matched_ = std::move(finished->Matched);
     view_.SetPicture(finished->Shown);
+    ShowOutcome();
+    // The cures that take time follow, without holding up the verdict.
+    if (Diagnosing()) diagnosis_->Submit(*shown_);
+  }
+  UpdateStatus();
+}
+
+void TfrmPixcheck::ShowDiagnosed() {
+  if (!diagnosis_) return;
+  if (auto d = diagnosis_->TakeFinished();
+      d && d->Complete && Diagnosing() && d->Outcome.Job.Id == shown_->Job.Id) {
+    shown_->Scaling = std::move(d->Outcome.Scaling);
+    shown_->Proposal = std::move(d->Outcome.Proposal);
+    shown_->ScalingPending = shown_->ProposalPending = false;
     ShowOutcome();
   }
   UpdateStatus();
@@ -192,6 +230,8 @@ void TfrmPixcheck::UpdateStatus() {
                                {std::to_string(cutting_->width), std::to_string(cutting_->height), at});
   } else if (!note_.empty()) {
     text = note_;
+  } else if (Diagnosing()) {
+    text = viewer::texts::kDiagnosing;
   } else if (!hover_.empty()) {
     text = hover_;
   } else if (Button_GetCheck(Control(kCutMode)) == BST_CHECKED && !cut_) {

@@ -61,7 +61,9 @@ bool IsResultControl(int id) {
 TfrmPixcheck::TfrmPixcheck(HINSTANCE instance) : instance_(instance) {}
 
 TfrmPixcheck::~TfrmPixcheck() {
+  newest_->store(UINT64_MAX);
   worker_.reset();
+  diagnosis_.reset();
   if (handle_) DestroyWindow(handle_);
 }
 
@@ -381,13 +383,19 @@ LRESULT TfrmPixcheck::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kSearchDone:
       ShowFinished();
       return 0;
+    case kDiagnosisDone:
+      ShowDiagnosed();
+      return 0;
     case WM_CLOSE:
       SaveSettings();
       DestroyWindow(handle_);
       return 0;
     case WM_DESTROY:
-      // The running search ends before the window's state goes.
+      // The running search ends before the window's state goes; the
+      // diagnosis, told that it is moot, at once.
+      newest_->store(UINT64_MAX);
       worker_.reset();
+      diagnosis_.reset();
       PostQuitMessage(0);
       break;
     case WM_NCDESTROY: {

@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -65,6 +66,13 @@ class TfrmPixcheck {
     viewer::SearchOutcome Outcome;
     cv::Mat Shown;
     cv::Mat Matched;
+  };
+  // What the second worker hands back: the outcome shown, with the cures
+  // that it left pending worked out (Complete), or not, when a newer
+  // request made them moot.
+  struct Diagnosed {
+    viewer::SearchOutcome Outcome;
+    bool Complete = false;
   };
 
   explicit TfrmPixcheck(HINSTANCE instance);
@@ -162,7 +170,13 @@ class TfrmPixcheck {
   // Shows the finished search when it answers the newest request; a
   // superseded one is dropped, so that what is shown never mixes requests.
   void ShowFinished();
+  // Adds the cures worked out for what is shown, when they answer it.
+  void ShowDiagnosed();
   void ShowOutcome();
+  // A new request's number, also told to the diagnosis on its thread.
+  uint64_t NextRequest();
+  // True while the cures for what is shown are still being worked out.
+  bool Diagnosing() const;
   // True while what is shown answers an older request than the newest: a
   // search runs, or T is not a number. The window then shows it as the
   // previous request's.
@@ -210,6 +224,9 @@ class TfrmPixcheck {
   // (or cleared) answers.
   uint64_t latest_id_ = 0;
   uint64_t shown_id_ = 0;
+  // latest_id_ for the diagnosis's thread, which ends one that it no
+  // longer answers; the largest number when the window closes.
+  std::shared_ptr<std::atomic<uint64_t>> newest_ = std::make_shared<std::atomic<uint64_t>>(0);
   int32_t threshold_ = 0;
   bool threshold_invalid_ = false;
   std::optional<viewer::SearchOutcome> shown_;
@@ -232,7 +249,10 @@ class TfrmPixcheck {
   std::optional<POINT> cut_start_;
   std::optional<cv::Rect> cutting_;
 
-  // Last: its thread posts to the window and must end before the rest goes.
+  // Last: their threads post to the window and must end before the rest
+  // goes. The search shows its verdict at once; the cures that take time
+  // (the scaling sweep, the enlargement of a cut) follow from the second.
+  std::unique_ptr<viewer::LatestWorker<viewer::SearchOutcome, Diagnosed>> diagnosis_;
   std::unique_ptr<viewer::LatestWorker<viewer::SearchJob, Finished>> worker_;
 };
 

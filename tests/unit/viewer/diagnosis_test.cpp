@@ -162,6 +162,60 @@ TEST(Scaling, ACutFromAnotherDpiIsNamedWithItsRatioAndPlace) {
               named, searches - 12, placed_right, 12, resized_found);
 }
 
+// Left for later, the cures come from CompleteDiagnosis as they come with
+// the search, the words saying meanwhile that they are being looked for; a
+// diagnosis that a newer request made moot ends with nothing changed.
+TEST(Scaling, ADiagnosisLeftForLaterFollowsTheVerdictOrEndsWhenMoot) {
+  SKIP_WHERE_EMULATED();
+  const cv::Mat at96 = Load("wordpad-font-ja-96"), at144 = Load("wordpad-font-ja-144");
+  SearchJob job;
+  job.Capture = std::make_shared<const cv::Mat>(at144);
+  job.CutTemplate = std::make_shared<const cv::Mat>(at96(cv::Rect(409, 140, 88, 23)).clone());
+  job.Cut = cv::Rect(0, 0, 88, 23);
+  job.MethodNo = 1;
+  job.Diagnose = true;
+  const SearchOutcome now = RunSearch(job);
+  ASSERT_TRUE(now.Scaling);
+  EXPECT_FALSE(now.ScalingPending);
+
+  job.DiagnoseLater = true;
+  SearchOutcome later = RunSearch(job);
+  EXPECT_EQ(later.ResultLine, now.ResultLine);
+  EXPECT_TRUE(later.ScalingPending);
+  EXPECT_FALSE(later.Scaling);
+  EXPECT_TRUE(Contains(RangeText(later), "調べています")) << RangeText(later);
+  int asked = 0;
+  EXPECT_FALSE(CompleteDiagnosis(later, [&] { return ++asked > 3; }));
+  EXPECT_TRUE(later.ScalingPending);
+  EXPECT_FALSE(later.Scaling);
+  ASSERT_TRUE(CompleteDiagnosis(later));
+  EXPECT_FALSE(later.ScalingPending);
+  ASSERT_TRUE(later.Scaling);
+  EXPECT_EQ(later.Scaling->Percent, now.Scaling->Percent);
+  EXPECT_EQ(cv::Point(later.Scaling->X, later.Scaling->Y), cv::Point(now.Scaling->X, now.Scaling->Y));
+  EXPECT_EQ(RangeText(later), RangeText(now));
+  EXPECT_FALSE(Contains(RangeText(later), "調べています"));
+
+  // A twin cut: the enlargement follows the same way.
+  cv::Mat screen = Noise(200, 300, CV_8UC3, 200, 216, 31);
+  const cv::Mat button = Noise(18, 30, CV_8UC3, 40, 220, 32);
+  button.copyTo(screen(cv::Rect(40, 60, 30, 18)));
+  button.copyTo(screen(cv::Rect(180, 60, 30, 18)));
+  Noise(18, 12, CV_8UC3, 0, 120, 33).copyTo(screen(cv::Rect(24, 60, 12, 18)));
+  SearchJob twin;
+  twin.Capture = std::make_shared<const cv::Mat>(screen);
+  twin.Cut = cv::Rect(40, 60, 30, 18);
+  twin.CutTemplate = std::make_shared<const cv::Mat>(screen(twin.Cut).clone());
+  twin.Diagnose = twin.DiagnoseLater = true;
+  SearchOutcome grown = RunSearch(twin);
+  EXPECT_TRUE(grown.NeedsEnlargement);
+  EXPECT_TRUE(grown.ProposalPending);
+  EXPECT_TRUE(Contains(CutText(grown), "調べています")) << CutText(grown);
+  ASSERT_TRUE(CompleteDiagnosis(grown));
+  ASSERT_TRUE(grown.Proposal && grown.Proposal->Proposed);
+  EXPECT_TRUE(Contains(CutText(grown), "提案：")) << CutText(grown);
+}
+
 // Templates present at their own size, or absent at every size: never a
 // scaling claim. Controls cut from each real screen are searched in it
 // (present) and in screens of other programs that do not show them

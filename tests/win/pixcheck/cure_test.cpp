@@ -217,8 +217,9 @@ TEST_F(PixcheckCure, ATemplateCutAt96DpiIsNamedAt144AndItsResizedCopyIsFound) {
   WriteImage(F("dialog144.png"), at144);
   Viewer v = StartViewer(Args("ok96.png", "dialog144.png", 1));
   ASSERT_TRUE(v.window);
-  ASSERT_TRUE(harness::WaitUntil(
-      [&] { return !v.Searching() && v.Text(ids::kRange).find("別の表示スケール") != std::string::npos; }, kPatience))
+  // The verdict first, then the sweep's answer.
+  ASSERT_TRUE(v.Settled()) << v.Text(ids::kRange);
+  ASSERT_NE(v.Text(ids::kRange).find("別の表示スケール（拡大率）で切り出されたようです"), std::string::npos)
       << v.Text(ids::kRange);
   const std::string range = v.Text(ids::kRange);
   EXPECT_NE(range.find("約 150 %"), std::string::npos) << range;

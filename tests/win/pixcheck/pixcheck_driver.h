@@ -33,6 +33,7 @@ inline const std::string kPixcheck = kDist + "Pixcheck.exe";
 inline const std::string kPixseek = kDist + "Pixseek.exe";
 inline const std::string kClass = "TfrmPixcheck";
 inline const std::string kSearching = imagefinder::viewer::texts::kSearching;
+inline const std::string kDiagnosing = imagefinder::viewer::texts::kDiagnosing;
 // How long a state that must come may take on a busy machine (two cores
 // loaded beside the tests, 32-bit code under an emulator). Waits end as soon
 // as the state is there; this only bounds a failure.
@@ -65,14 +66,17 @@ struct Viewer {
   // from outside has made it when SetText returns) until the newest
   // request's outcome is shown; what is shown meanwhile is the previous one.
   bool Searching() const { return Text(ids::kStatus).rfind(kSearching, 0) == 0; }
-  // Settled: what is shown answers the newest request, and the result line
-  // is line.
+  // After the verdict, while the cures (the scaling sweep, a cut's
+  // enlargement) are worked out.
+  bool Diagnosing() const { return Text(ids::kStatus) == kDiagnosing; }
+  // What is shown answers the newest request, and the result line is line
+  // (the cures may still follow).
   bool Shows(const std::string& line, std::chrono::milliseconds timeout = kPatience) const {
     return harness::WaitUntil([&] { return !Searching() && Text(ids::kResult) == line; }, timeout);
   }
-  // Settled on whatever result.
+  // Settled on whatever result, the cures included.
   bool Settled(std::chrono::milliseconds timeout = kPatience) const {
-    return harness::WaitUntil([&] { return !Searching(); }, timeout);
+    return harness::WaitUntil([&] { return !Searching() && !Diagnosing(); }, timeout);
   }
   void Close() {
     if (window && IsWindow(window)) PostMessageW(window, WM_CLOSE, 0, 0);
