@@ -16,4 +16,10 @@ export WINEPREFIX=${WINEPREFIX:-${default_prefix:-$HOME/.wine}}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No Mono or Gecko installer dialogs when the prefix is first made.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Told to the tests: 32-bit code runs through an emulator here, many times
+# slower (a sweep that the native suites run in full may take a sample).
+emulator=/proc/sys/fs/binfmt_misc/qemu-i386
+if [ -e "$emulator" ] && [ "$(head -n 1 "$emulator")" = enabled ]; then
+  export CWV_EMULATED_32BIT=1
+fi
 exec wine "$@"

@@ -3,6 +3,7 @@
 // the test, and whole-file reads and writes.
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -111,6 +112,14 @@ inline std::string PeImage(size_t size, uint32_t seed = 1) {
     put32(table + 40 * i + 20, raw[i][0]);  // PointerToRawData
   }
   return b;
+}
+
+// True where this test runs as 32-bit code through an emulator (the Wine
+// runner says so, scripts/lib/wine-run.sh): many times slower, so a sweep
+// that the native suites run in full may take a sample there.
+inline bool Emulated32Bit() {
+  const char* v = std::getenv("CWV_EMULATED_32BIT");
+  return v && std::string(v) == "1";
 }
 
 }  // namespace testing_support

@@ -84,12 +84,11 @@ TEST(Scaling, TheRatiosAreThoseOfTwoScalingsWindowsOffers) {
 // resized template is found there by the finder's own match. At the same
 // DPI it is never doubted.
 // The sweeps over real screens are heavy for 32-bit code under an emulator:
-// they run natively.
-#ifdef _WIN32
-#define SKIP_WHERE_EMULATED() GTEST_SKIP() << "the sweeps run in the native suite"
-#else
-#define SKIP_WHERE_EMULATED() (void)0
-#endif
+// there they run in the native suites only.
+#define SKIP_WHERE_EMULATED()                                                                    \
+  do {                                                                                           \
+    if (testing_support::Emulated32Bit()) GTEST_SKIP() << "the sweeps run in the native suites"; \
+  } while (false)
 
 TEST(Scaling, ACutFromAnotherDpiIsNamedWithItsRatioAndPlace) {
   SKIP_WHERE_EMULATED();
@@ -126,9 +125,9 @@ TEST(Scaling, ACutFromAnotherDpiIsNamedWithItsRatioAndPlace) {
           // shows (the buttons' sizes; the C locale's dialog grows less
           // than its DPI), and 150 % for the Japanese dialog from 96 to 144.
           const double grown = std::sqrt(static_cast<double>(there.width) / cut.width * there.height / cut.height);
-          const bool right = std::abs(v.Percent - 100 * grown) <= 9 && std::abs(v.X - there.x) <= 3 &&
-                             std::abs(v.Y - there.y) <= 3 && std::abs(v.Size.width - there.width) <= 0.06 * there.width &&
-                             std::abs(v.Size.height - there.height) <= 3;
+          const bool right =
+              std::abs(v.Percent - 100 * grown) <= 9 && std::abs(v.X - there.x) <= 3 && std::abs(v.Y - there.y) <= 3 &&
+              std::abs(v.Size.width - there.width) <= 0.06 * there.width && std::abs(v.Size.height - there.height) <= 3;
           if (!right) {
             std::printf("named, not at the control: %s %s cut at %d, searched at %d: %d %%, (%d,%d) %dx%d\n",
                         locale.c_str(), button == 0 ? "OK" : "Cancel", from.Dpi, to.Dpi, v.Percent, v.X, v.Y,
@@ -157,9 +156,10 @@ TEST(Scaling, ACutFromAnotherDpiIsNamedWithItsRatioAndPlace) {
     }
   }
   EXPECT_GE(placed_right, 20);
-  std::printf("scaling named in %d of %d searches across DPIs, %d of them at the control with its growth (%d same-DPI "
-              "searches not doubted); the resized template found there by method 1 in %d\n",
-              named, searches - 12, placed_right, 12, resized_found);
+  std::printf(
+      "scaling named in %d of %d searches across DPIs, %d of them at the control with its growth (%d same-DPI "
+      "searches not doubted); the resized template found there by method 1 in %d\n",
+      named, searches - 12, placed_right, 12, resized_found);
 }
 
 // Left for later, the cures come from CompleteDiagnosis as they come with
@@ -235,9 +235,9 @@ TEST(Scaling, NeverClaimedForATemplatePresentOrAbsentAtEverySize) {
       {"winecfg-drives", {39, 228, 96, 24}},       // 追加(D)...
       {"regedit", {44, 108, 95, 16}},              // HKEY_…
   };
-  const std::vector<std::string> screens = {"wordpad-font-ja-96", "wordpad-font-C-96",     "wordpad-font-ja-120",
-                                            "winecfg-drives",     "winecfg-applications",  "regedit",
-                                            "notepad-find-ja-96", "notepad-find-C-120",    "notepad-find-ja-144",
+  const std::vector<std::string> screens = {"wordpad-font-ja-96", "wordpad-font-C-96",    "wordpad-font-ja-120",
+                                            "winecfg-drives",     "winecfg-applications", "regedit",
+                                            "notepad-find-ja-96", "notepad-find-C-120",   "notepad-find-ja-144",
                                             "notepad-open",       "winecfg-audio"};
   int searches = 0, claims = 0, absent = 0;
   for (const Cut& c : cuts) {
@@ -259,7 +259,10 @@ TEST(Scaling, NeverClaimedForATemplatePresentOrAbsentAtEverySize) {
       ++searches;
       if (!JudgeBestPlacement(o).Convincing) ++absent;
       if (o.Scaling) ++claims;
-      EXPECT_FALSE(o.Scaling) << RangeText(o) << (o.Scaling ? " factor " + std::to_string(o.Scaling->FactorX) + "," + std::to_string(o.Scaling->FactorY) : "");
+      EXPECT_FALSE(o.Scaling) << RangeText(o)
+                              << (o.Scaling ? " factor " + std::to_string(o.Scaling->FactorX) + "," +
+                                                  std::to_string(o.Scaling->FactorY)
+                                            : "");
     }
   }
   std::printf("scaling claimed in %d of %d same-scale searches (%d of them not found at their own size)\n", claims,

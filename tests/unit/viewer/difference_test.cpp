@@ -168,7 +168,7 @@ TEST(RealScreens, TemplatesCutFromTheScreenAreNeverDoubted) {
   // Every patterned rectangle of a few sizes on a grid over each screen, as
   // a macro's author would cut a template, searched in that screen and in
   // the same screen as another capture may give it.
-  int templates = 0, searches = 0, false_alarms = 0, elsewhere = 0;
+  int templates = 0, searches = 0, false_alarms = 0, elsewhere = 0, candidates = 0;
   for (const char* name : kScreens) {
     SCOPED_TRACE(name);
     const cv::Mat screen = LoadScreen(name);
@@ -193,6 +193,8 @@ TEST(RealScreens, TemplatesCutFromTheScreenAreNeverDoubted) {
           cv::Scalar mean, spread;
           cv::meanStdDev(grey, mean, spread);
           if (spread[0] < 20) continue;  // nearly one colour: nothing a macro would cut
+          // Through an emulator every fourth; the native suites take all.
+          if (testing_support::Emulated32Bit() && ++candidates % 4 != 1) continue;
           ++templates;
           // Searched in the part of the screen around it (a template's size
           // and more on every side), which keeps the test quick.
