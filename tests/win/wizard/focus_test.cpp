@@ -246,12 +246,15 @@ TEST_F(LiveTest, FocusReturnsAfterSwitchingToAnotherWindowAndBack) {
     // The wizard's thread lets go of its focus when it takes in that it is
     // no longer active, which may come after the other window is in front.
     EXPECT_TRUE(harness::WaitUntil([&] { return w->Focus() == nullptr; }, harness::kPatience)) << Focus();
-    // A click on the picture strip. Under a loaded emulator a click can be
-    // lost before it reaches the window; a user would click again.
+    // A click on the picture strip, which does nothing else. A click can be
+    // lost before it reaches the window (seen under load, and once on an
+    // idle machine); a user would click again, and so does the test, within
+    // the one patience, instead of waiting all of it out first.
     bool back = false;
-    for (int attempt = 0; attempt < 2 && !back; ++attempt) {
+    constexpr int kAttempts = 12;
+    for (int attempt = 0; attempt < kAttempts && !back; ++attempt) {
       live::ClickWindow(w->Window(), POINT{50, 120});
-      back = harness::WaitUntil([&] { return GetForegroundWindow() == w->Window(); }, harness::kPatience);
+      back = harness::WaitUntil([&] { return GetForegroundWindow() == w->Window(); }, harness::kPatience / kAttempts);
     }
     ASSERT_TRUE(back);
   };
