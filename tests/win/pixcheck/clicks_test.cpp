@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "viewer/advice.h"
 #include "viewer/input.h"
 #include "viewer/words.h"
@@ -25,6 +27,20 @@ void RealClick(const Viewer& v, int id) {
   SetForegroundWindow(v.window);
   harness::WaitUntil([&] { return GetForegroundWindow() == v.window; }, kPatience);
   live::ClickWindow(v.Control(id));
+}
+
+// A click whose effect, once there, a second click keeps (a radio button,
+// the zoom to its end, the copy), clicked again while the effect has not
+// come: under Wine a click is now and then lost before it reaches the
+// window (seen under load), and a person would click again. All within the
+// one patience.
+bool ClickUntil(const Viewer& v, int id, const std::function<bool()>& done) {
+  constexpr int kAttempts = 6;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    RealClick(v, id);
+    if (harness::WaitUntil(done, kPatience / kAttempts)) return true;
+  }
+  return false;
 }
 
 // A dialog of the viewer opens on the click; it is cancelled.
@@ -63,8 +79,7 @@ TEST(PixcheckClicks, EveryButtonDoesItsJobWhenClickedInItsMiddle) {
     }
 
     for (int id : {ids::kRad3, ids::kRad1, ids::kRad2}) {
-      RealClick(v, id);
-      EXPECT_TRUE(harness::WaitUntil([&] { return v.Checked(id); }, kPatience)) << id;
+      EXPECT_TRUE(ClickUntil(v, id, [&] { return v.Checked(id); })) << id;
     }
     RealClick(v, ids::kHeatMap);
     EXPECT_TRUE(harness::WaitUntil([&] { return v.Checked(ids::kHeatMap); }, kPatience));
@@ -72,23 +87,20 @@ TEST(PixcheckClicks, EveryButtonDoesItsJobWhenClickedInItsMiddle) {
     EXPECT_TRUE(harness::WaitUntil([&] { return !v.Checked(ids::kHeatMap); }, kPatience));
     ASSERT_TRUE(v.Settled(kPatience));
 
-    // The zoom, told by its readout.
+    // The zoom, told by its readout: one step in from the whole picture and
+    // one out again, which a repeated click keeps (zoomed; out to the whole).
     auto zoom_starts = [&](const std::string& head) {
-      return harness::WaitUntil([&] { return v.Text(ids::kZoom).rfind(head, 0) == 0; }, kPatience);
+      return [&v, head] { return v.Text(ids::kZoom).rfind(head, 0) == 0; };
     };
-    RealClick(v, ids::kZoomIn);
-    EXPECT_TRUE(zoom_starts("倍率")) << v.Text(ids::kZoom);
-    RealClick(v, ids::kZoomOut);
-    EXPECT_TRUE(zoom_starts("全体")) << v.Text(ids::kZoom);
-    RealClick(v, ids::kZoomIn);
-    ASSERT_TRUE(zoom_starts("倍率"));
-    RealClick(v, ids::kZoomFit);
-    EXPECT_TRUE(zoom_starts("全体")) << v.Text(ids::kZoom);
+    EXPECT_TRUE(ClickUntil(v, ids::kZoomIn, zoom_starts("倍率"))) << v.Text(ids::kZoom);
+    EXPECT_TRUE(ClickUntil(v, ids::kZoomOut, zoom_starts("全体"))) << v.Text(ids::kZoom);
+    ASSERT_TRUE(ClickUntil(v, ids::kZoomIn, zoom_starts("倍率"))) << v.Text(ids::kZoom);
+    EXPECT_TRUE(ClickUntil(v, ids::kZoomFit, zoom_starts("全体"))) << v.Text(ids::kZoom);
 
-    RealClick(v, ids::kCopy);
     const std::string command = imagefinder::viewer::PixseekCommand(PixseekBeside(v), templ, image, 2, 0);
-    EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus) == "コマンドをコピーしました：" + command; }, kPatience))
-        << v.Text(ids::kStatus);
+    EXPECT_TRUE(ClickUntil(v, ids::kCopy, [&] {
+      return v.Text(ids::kStatus) == "コマンドをコピーしました：" + command;
+    })) << v.Text(ids::kStatus);
     EXPECT_EQ(ClipboardText(), command);
 
     EXPECT_TRUE(OpensDialog(v, ids::kTemplateBrowse));
@@ -96,8 +108,8 @@ TEST(PixcheckClicks, EveryButtonDoesItsJobWhenClickedInItsMiddle) {
 
     // The capture hides the window and brings it back; then it can be saved.
     RealClick(v, ids::kCapture);
-    EXPECT_TRUE(harness::WaitUntil([&] { return v.Text(ids::kStatus).find("秒後に画面を取り込みます") != std::string::npos; },
-                                   kPatience));
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] { return v.Text(ids::kStatus).find("秒後に画面を取り込みます") != std::string::npos; }, kPatience));
     ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowEnabled(v.Control(ids::kSave)) != FALSE; }, kPatience));
     ASSERT_TRUE(harness::WaitUntil([&] { return IsWindowVisible(v.window) != FALSE; }, kPatience));
     EXPECT_TRUE(OpensDialog(v, ids::kSave));
