@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,37 @@ std::vector<Rendering> Renderings(const std::string& locale) {
 }
 
 // A search of the template in memory against the image in memory, with the
-// diagnosis.
-SearchOutcome Diagnosed(const cv::Mat& image, const cv::Mat& templ, int method = 1) {
+// diagnosis; the template taken as cut at cut (by default, its own size at
+// the corner).
+SearchJob DiagnosisJob(const cv::Mat& image, const cv::Mat& templ, int method = 1,
+                       std::optional<cv::Rect> cut = std::nullopt) {
   SearchJob job;
   job.Capture = std::make_shared<const cv::Mat>(image);
   job.CutTemplate = std::make_shared<const cv::Mat>(templ);
-  job.Cut = cv::Rect(0, 0, templ.cols, templ.rows);
+  job.Cut = cut.value_or(cv::Rect(0, 0, templ.cols, templ.rows));
   job.MethodNo = method;
   job.Diagnose = true;
-  return RunSearch(job);
+  return job;
+}
+
+SearchOutcome Diagnosed(const cv::Mat& image, const cv::Mat& templ, int method = 1) {
+  return RunSearch(DiagnosisJob(image, templ, method));
+}
+
+// The image's pixels under cut, cut from it.
+SearchJob CutJob(const cv::Mat& image, const cv::Rect& cut, int method) {
+  return DiagnosisJob(image, image(cut).clone(), method, cut);
+}
+
+// A button shown twice, at (40, 60) and (180, 60), 30 × 18, a label beside
+// the first only.
+cv::Mat TwinScreen() {
+  cv::Mat screen = Noise(200, 300, CV_8UC3, 200, 216, 31);
+  const cv::Mat button = Noise(18, 30, CV_8UC3, 40, 220, 32);
+  button.copyTo(screen(cv::Rect(40, 60, 30, 18)));
+  button.copyTo(screen(cv::Rect(180, 60, 30, 18)));
+  Noise(18, 12, CV_8UC3, 0, 120, 33).copyTo(screen(cv::Rect(24, 60, 12, 18)));
+  return screen;
 }
 
 cv::Mat Load(const std::string& name) {
@@ -168,12 +191,7 @@ TEST(Scaling, ACutFromAnotherDpiIsNamedWithItsRatioAndPlace) {
 TEST(Scaling, ADiagnosisLeftForLaterFollowsTheVerdictOrEndsWhenMoot) {
   SKIP_WHERE_EMULATED();
   const cv::Mat at96 = Load("wordpad-font-ja-96"), at144 = Load("wordpad-font-ja-144");
-  SearchJob job;
-  job.Capture = std::make_shared<const cv::Mat>(at144);
-  job.CutTemplate = std::make_shared<const cv::Mat>(at96(cv::Rect(409, 140, 88, 23)).clone());
-  job.Cut = cv::Rect(0, 0, 88, 23);
-  job.MethodNo = 1;
-  job.Diagnose = true;
+  SearchJob job = DiagnosisJob(at144, at96(cv::Rect(409, 140, 88, 23)).clone());
   const SearchOutcome now = RunSearch(job);
   ASSERT_TRUE(now.Scaling);
   EXPECT_FALSE(now.ScalingPending);
@@ -197,16 +215,8 @@ TEST(Scaling, ADiagnosisLeftForLaterFollowsTheVerdictOrEndsWhenMoot) {
   EXPECT_FALSE(Contains(RangeText(later), "調べています"));
 
   // A twin cut: the enlargement follows the same way.
-  cv::Mat screen = Noise(200, 300, CV_8UC3, 200, 216, 31);
-  const cv::Mat button = Noise(18, 30, CV_8UC3, 40, 220, 32);
-  button.copyTo(screen(cv::Rect(40, 60, 30, 18)));
-  button.copyTo(screen(cv::Rect(180, 60, 30, 18)));
-  Noise(18, 12, CV_8UC3, 0, 120, 33).copyTo(screen(cv::Rect(24, 60, 12, 18)));
-  SearchJob twin;
-  twin.Capture = std::make_shared<const cv::Mat>(screen);
-  twin.Cut = cv::Rect(40, 60, 30, 18);
-  twin.CutTemplate = std::make_shared<const cv::Mat>(screen(twin.Cut).clone());
-  twin.Diagnose = twin.DiagnoseLater = true;
+  SearchJob twin = CutJob(TwinScreen(), cv::Rect(40, 60, 30, 18), 1);
+  twin.DiagnoseLater = true;
   SearchOutcome grown = RunSearch(twin);
   EXPECT_TRUE(grown.NeedsEnlargement);
   EXPECT_TRUE(grown.ProposalPending);
@@ -273,12 +283,7 @@ TEST(Scaling, NeverClaimedForATemplatePresentOrAbsentAtEverySize) {
 // Twins: a cut that the screen shows twice is grown until what lies around
 // it tells it apart, found then only at its own place over at least 10 T.
 TEST(Growing, ATwinIsGrownUntilItIsUnique) {
-  cv::Mat screen = Noise(200, 300, CV_8UC3, 200, 216, 31);
-  const cv::Mat button = Noise(18, 30, CV_8UC3, 40, 220, 32);
-  button.copyTo(screen(cv::Rect(40, 60, 30, 18)));
-  button.copyTo(screen(cv::Rect(180, 60, 30, 18)));
-  // A label left of the first only.
-  Noise(18, 12, CV_8UC3, 0, 120, 33).copyTo(screen(cv::Rect(24, 60, 12, 18)));
+  const cv::Mat screen = TwinScreen();
   const cv::Rect cut(40, 60, 30, 18);
   ASSERT_TRUE(UniqueWidthAt(screen, cut, 1));
   EXPECT_LE(*UniqueWidthAt(screen, cut, 1), 0);
@@ -301,13 +306,7 @@ TEST(Growing, ATwinIsGrownUntilItIsUnique) {
     EXPECT_EQ(*w, e->Width);
   }
   // Through the search: the cut is judged, found not unique, and grown.
-  SearchJob job;
-  job.Capture = std::make_shared<const cv::Mat>(screen);
-  job.CutTemplate = std::make_shared<const cv::Mat>(screen(cut).clone());
-  job.Cut = cut;
-  job.MethodNo = 1;
-  job.Diagnose = true;
-  const SearchOutcome o = RunSearch(job);
+  const SearchOutcome o = RunSearch(CutJob(screen, cut, 1));
   EXPECT_TRUE(o.NeedsEnlargement);
   ASSERT_TRUE(o.Proposal && o.Proposal->Proposed);
   EXPECT_TRUE(Contains(CutText(o), "提案：")) << CutText(o);
@@ -328,14 +327,8 @@ TEST(Growing, TwinsIdenticalFurtherOutAreSaidSo) {
   EXPECT_FALSE(e->Proposed);
   EXPECT_TRUE(e->Identical);
   // A unique cut needs nothing.
-  cv::Mat alone = Noise(120, 160, CV_8UC3, 0, 255, 42);
-  SearchJob job;
-  job.Capture = std::make_shared<const cv::Mat>(alone);
-  job.CutTemplate = std::make_shared<const cv::Mat>(alone(cv::Rect(30, 30, 20, 16)).clone());
-  job.Cut = cv::Rect(30, 30, 20, 16);
-  job.MethodNo = 2;
-  job.Diagnose = true;
-  const SearchOutcome o = RunSearch(job);
+  const cv::Mat alone = Noise(120, 160, CV_8UC3, 0, 255, 42);
+  const SearchOutcome o = RunSearch(CutJob(alone, cv::Rect(30, 30, 20, 16), 2));
   EXPECT_FALSE(o.NeedsEnlargement) << MethodTableText(o, 2) << "\n" << AmbiguityWarning(o);
   EXPECT_FALSE(o.Proposal);
 }
